@@ -1,0 +1,31 @@
+#include <cfloat>
+#include <cmath>
+#include <stdexcept>
+
+#include "stats/stats.hpp"
+
+// Every step below must be rounded to double: extended-precision evaluation
+// (x87 without SSE2) would change the last bits and so the printed digits.
+#if FLT_EVAL_METHOD != 0
+#error "entropy_of_counts needs double evaluation (FLT_EVAL_METHOD 0): build with SSE2 arithmetic"
+#endif
+
+double entropy_of_counts(const byte_counts& counts, stream_size total) {
+    const double ln2 = std::log(2.0);
+    const auto total_bytes = static_cast<double>(total);
+    double sum = +0.0;
+    // Ascending byte value and the order of operations in each term fix the
+    // result to the last bit.
+    for (const std::uint32_t count : counts) {
+        if (count == 0) {
+            continue;
+        }
+        const double probability = static_cast<double>(count) / total_bytes;
+        if (probability <= 0.0) {
+            throw std::runtime_error("Probability is non-positive");
+        }
+        const double term = std::log(probability) / ln2 * probability;
+        sum = sum - term;
+    }
+    return sum;
+}

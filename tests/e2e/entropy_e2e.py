@@ -1,0 +1,218 @@
+#!/usr/bin/env python3
+"""End-to-end cases for the entropy program: real standard input (files,
+pipes, odd descriptors), exact standard output, exact error line, status.
+
+usage: entropy_e2e.py GROUP -- COMMAND...   (COMMAND runs the program)
+"""
+import math
+import os
+import random
+import signal
+import subprocess
+import sys
+import tempfile
+from dataclasses import dataclass, field
+from decimal import ROUND_HALF_UP, Decimal
+
+CEILING = 4294967294
+
+
+def expected_number(value):
+    """The report's number format, worked out independently with decimals."""
+    if value == 0:
+        return "0"
+    exact = Decimal("%.16e" % value)
+    rounded = exact.quantize(Decimal(1).scaleb(exact.adjusted() - 5), rounding=ROUND_HALF_UP)
+    exponent = rounded.adjusted()
+    if exponent < -4 or exponent >= 6:
+        mantissa = format(rounded.scaleb(-exponent), "f")
+        if "." in mantissa:
+            mantissa = mantissa.rstrip("0").rstrip(".")
+        return "%se%s%03d" % (mantissa, "-" if exponent < 0 else "+", abs(exponent))
+    text = format(rounded, "f")
+    return text.rstrip("0").rstrip(".") if "." in text else text
+
+
+def expected_entropy(data):
+    counts = [0] * 256
+    for byte in data:
+        counts[byte] += 1
+    ln2 = math.log(2.0)
+    total = len(data)
+    entropy = 0.0
+    for count in counts:
+        if count:
+            probability = count / total
+            entropy = entropy - math.log(probability) / ln2 * probability
+    return entropy
+
+
+def report(entropy, size):
+    return ("Stream entropy : %s ; Stream size : %d\n" % (expected_number(entropy), size)).encode()
+
+
+def report_of(data):
+    return report(expected_entropy(data), len(data))
+
+
+@dataclass
+class Case:
+    name: str
+    stdin: str = "file"          # file, pipe, closed, directory, devnull, sparse
+    data: bytes = b""
+    sparse_size: int = 0
+    stdout: str = "capture"      # capture, full, closed, broken_pipe
+    args: tuple = ()
+    env: dict = field(default_factory=dict)
+    out: bytes = b""
+    err: str = ""                # the error message, without "Error: " and line end
+    status: int = 0
+    statuses: tuple = ()         # other acceptable statuses (a signal, say)
+
+
+def run(command, case, workdir):
+    """Runs one case; returns (stdout bytes, stderr bytes, status)."""
+    closing = []
+    stdin = None
+    stdin_data = None
+    if case.stdin == "file":
+        path = os.path.join(workdir, "input")
+        with open(path, "wb") as handle:
+            handle.write(case.data)
+        stdin = open(path, "rb")
+    elif case.stdin == "sparse":
+        path = os.path.join(workdir, "sparse")
+        with open(path, "wb") as handle:
+            handle.truncate(case.sparse_size)
+        stdin = open(path, "rb")
+    elif case.stdin == "pipe":
+        stdin = subprocess.PIPE
+        stdin_data = case.data
+    elif case.stdin == "directory":
+        stdin = os.open(workdir, os.O_RDONLY)
+    elif case.stdin == "devnull":
+        stdin = subprocess.DEVNULL
+    elif case.stdin == "closed":
+        closing.append(0)
+
+    stdout = subprocess.PIPE
+    if case.stdout == "full":
+        stdout = open("/dev/full", "wb")
+    elif case.stdout == "closed":
+        closing.append(1)
+    elif case.stdout == "broken_pipe":
+        read_end, stdout = os.pipe()
+        os.close(read_end)
+
+    def close_descriptors():
+        for descriptor in closing:
+            os.close(descriptor)
+
+    env = dict(os.environ)
+    env.update(case.env)
+    process = subprocess.Popen(list(command) + list(case.args), stdin=stdin, stdout=stdout,
+                               stderr=subprocess.PIPE, env=env, preexec_fn=close_descriptors)
+    for handle in (stdin, stdout):
+        if isinstance(handle, int) and handle > 2:
+            os.close(handle)
+        elif hasattr(handle, "close"):
+            handle.close()
+    out, err = process.communicate(stdin_data, timeout=900)
+    return out or b"", err, process.returncode
+
+
+def cases_report():
+    everything = bytes(range(256))
+    text = b"Line one\r\nline two\nline three\r\x1a after the end-of-file mark\x1a\x1a\r\n"
+    one_million = b"\0" * 1000000 + b"\x01"
+    generator = random.Random(2026)
+    cases = [
+        Case("a a b", data=b"aab", out=b"Stream entropy : 0.918296 ; Stream size : 3\n"),
+        Case("all 256 values once", data=everything, out=b"Stream entropy : 8 ; Stream size : 256\n"),
+        Case("one byte", data=b"z", out=b"Stream entropy : 0 ; Stream size : 1\n"),
+        Case("a million zeros and a one", data=one_million,
+             out=b"Stream entropy : 2.13742e-005 ; Stream size : 1000001\n"),
+        Case("CR, LF and 0x1A are counted", data=text, out=report_of(text)),
+        Case("arguments are ignored", data=b"aab", args=("--help", "-", "/etc/passwd"),
+             out=b"Stream entropy : 0.918296 ; Stream size : 3\n"),
+        Case("the locale is not read", data=one_million,
+             env={"LC_ALL": "de_DE.UTF-8", "LANG": "de_DE.UTF-8", "LC_NUMERIC": "de_DE.UTF-8"},
+             out=b"Stream entropy : 2.13742e-005 ; Stream size : 1000001\n"),
+    ]
+    for length in (4095, 4096, 4097, 8192, 131071, 131072, 131073, 1000003):
+        data = bytes(generator.getrandbits(8) for _ in range(length))
+        cases.append(Case("random, %d bytes" % length, data=data, out=report_of(data)))
+    skewed = bytes(min(255, int(generator.expovariate(0.3))) for _ in range(300000))
+    cases.append(Case("skewed", data=skewed, out=report_of(skewed)))
+    # Every case again through a pipe, which delivers in pieces.
+    return cases + [Case(c.name + " (pipe)", stdin="pipe", data=c.data, args=c.args, env=c.env, out=c.out)
+                    for c in cases]
+
+
+def cases_errors():
+    return [
+        Case("empty file", data=b"", err="Stream is empty", status=1),
+        Case("empty pipe", stdin="pipe", data=b"", err="Stream is empty", status=1),
+        Case("/dev/null", stdin="devnull", err="Stream is empty", status=1),
+    ]
+
+
+def cases_faults():
+    return [
+        Case("standard input is a directory", stdin="directory", err="Cannot read stream", status=1),
+        Case("standard input is closed", stdin="closed", err="Cannot read stream", status=1),
+        Case("standard output is a full device", data=b"aab", stdout="full",
+             err="Cannot write report", status=1),
+        Case("standard output is closed", data=b"aab", stdout="closed", err="Cannot write report", status=1),
+        Case("standard output's reader has gone", data=b"aab", stdout="broken_pipe",
+             err="Cannot write report", status=1, statuses=(-signal.SIGPIPE,)),
+    ]
+
+
+def cases_ceiling():
+    return [
+        Case("a value %d times" % CEILING, stdin="sparse", sparse_size=CEILING,
+             out=b"Stream entropy : 0 ; Stream size : 4294967294\n"),
+        Case("a value %d times" % (CEILING + 1), stdin="sparse", sparse_size=CEILING + 1,
+             err="Character count too large", status=1),
+    ]
+
+
+GROUPS = {"report": cases_report, "errors": cases_errors, "faults": cases_faults, "ceiling": cases_ceiling}
+
+
+def check(command, case, workdir, line_end):
+    out, err, status = run(command, case, workdir)
+    problems = []
+    if status in case.statuses:
+        return problems
+    if status != case.status:
+        problems.append("status %r, expected %r" % (status, case.status))
+    if out != case.out:
+        problems.append("standard output %r, expected %r" % (out[:200], case.out))
+    expected_err = ("Error: " + case.err + line_end).encode() if case.err else b""
+    if err != expected_err:
+        problems.append("standard error %r, expected %r" % (err[:200], expected_err))
+    return problems
+
+
+def main():
+    separator = sys.argv.index("--")
+    group, command = sys.argv[1], [word for word in sys.argv[separator + 1:] if word]
+    line_end = "\r\n" if command[-1].endswith(".exe") else "\n"
+    passed = failed = 0
+    with tempfile.TemporaryDirectory() as workdir:
+        for case in GROUPS[group]():
+            problems = check(command, case, workdir, line_end)
+            if problems:
+                failed += 1
+                print("FAIL %s: %s" % (case.name, "; ".join(problems)))
+            else:
+                passed += 1
+                print("ok   %s" % case.name)
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

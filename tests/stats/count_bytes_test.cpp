@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <random>
+#include <string>
+
+#include "stats/fake_sources.hpp"
+#include "stats/stats.hpp"
+
+namespace {
+
+std::string random_bytes(std::size_t length, unsigned seed) {
+    std::mt19937 generator(seed);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::string bytes(length, '\0');
+    for (char& each : bytes) {
+        each = static_cast<char>(byte(generator));
+    }
+    return bytes;
+}
+
+byte_counts reference_counts(const std::string& bytes) {
+    byte_counts counts{};
+    for (const char each : bytes) {
+        ++counts[static_cast<unsigned char>(each)];
+    }
+    return counts;
+}
+
+stream_size sum_of(const byte_counts& counts) {
+    return std::accumulate(counts.begin(), counts.end(), stream_size{0});
+}
+
+// Expects `scan` to throw std::runtime_error with exactly `message`.
+template <typename Scan>
+void expect_failure(Scan scan, const std::string& message) {
+    try {
+        scan();
+        ADD_FAILURE() << "no exception, expected " << message;
+    } catch (const std::ios_base::failure& failure) {
+        ADD_FAILURE() << "stream failure " << failure.what() << ", expected " << message;
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(error.what(), message);
+    }
+}
+
+TEST(CountBytes, CountsEveryByteValueUnaltered) {
+    std::string all_values;
+    for (int value = 0; value < 256; ++value) {
+        all_values += static_cast<char>(value);
+    }
+    const std::string inputs[] = {"aab", "x", all_values, "\r\n\r\n\x1a\x1a\x1a tail", "\xff\x80\x7f\x00"};
+    for (const std::string& input : inputs) {
+        chunked_source source(input);
+        std::istream stream(&source);
+        byte_counts counts;
+        EXPECT_EQ(count_bytes(stream, counts), static_cast<stream_size>(input.size()));
+        EXPECT_EQ(counts, reference_counts(input));
+        EXPECT_TRUE(stream.eof());
+    }
+}
+
+TEST(CountBytes, BlockBoundariesEndOnEndOfFile) {
+    struct boundary_case {
+        std::size_t length;
+        int block_reads;
+    };
+    const boundary_case cases[] = {{1, 1}, {4095, 1}, {4096, 2}, {4097, 2}, {8192, 3}, {8193, 3}};
+    for (const auto& [length, block_reads] : cases) {
+        const std::string input = random_bytes(length, static_cast<unsigned>(length));
+        chunked_source source(input);
+        std::istream stream(&source);
+        byte_counts counts;
+        EXPECT_EQ(count_bytes(stream, counts), static_cast<stream_size>(length)) << length;
+        EXPECT_EQ(counts, reference_counts(input)) << length;
+        EXPECT_EQ(source.block_reads(), block_reads) << length;
+    }
+}
+
+TEST(CountBytes, SourceDeliveringShortChunksLosesNothing) {
+    const std::string input = random_bytes(20000, 7);
+    const std::vector<std::size_t> chunk_patterns[] = {{1}, {7}, {4095}, {4097}, {1, 4096, 3}, {65536}};
+    for (const auto& pattern : chunk_patterns) {
+        chunked_source source(input, pattern);
+        std::istream stream(&source);
+        byte_counts counts;
+        EXPECT_EQ(count_bytes(stream, counts), 20000);
+        EXPECT_EQ(counts, reference_counts(input));
+    }
+}
+
+TEST(CountBytes, StaleTableIsClearedFirst) {
+    chunked_source source("aab");
+    std::istream stream(&source);
+    byte_counts counts;
+    counts.fill(123456);
+    EXPECT_EQ(count_bytes(stream, counts), 3);
+    EXPECT_EQ(counts[static_cast<unsigned char>('a')], 2U);
+    EXPECT_EQ(counts[static_cast<unsigned char>('b')], 1U);
+    EXPECT_EQ(sum_of(counts), 3);
+}
+
+TEST(CountBytes, EmptyInputIsRejected) {
+    chunked_source source("");
+    std::istream stream(&source);
+    byte_counts counts;
+    counts.fill(9);
+    expect_failure([&] { count_bytes(stream, counts); }, "Stream is empty");
+    EXPECT_EQ(sum_of(counts), 0);
+}
+
+TEST(CountBytes, StreamAtEndOnEntryIsNotRead) {
+    chunked_source source("not to be read");
+    std::istream stream(&source);
+    stream.setstate(std::ios_base::eofbit);
+    byte_counts counts;
+    expect_failure([&] { count_bytes(stream, counts); }, "Stream is empty");
+    EXPECT_EQ(source.block_reads(), 0);
+}
+
+TEST(CountBytes, StreamFailedOnEntryCannotBeRead) {
+    for (const auto state : {std::ios_base::failbit, std::ios_base::badbit}) {
+        chunked_source source("data");
+        std::istream stream(&source);
+        stream.setstate(state);
+        byte_counts counts;
+        expect_failure([&] { count_bytes(stream, counts); }, "Cannot read stream");
+    }
+}
+
+TEST(CountBytes, StreamWhoseMaskHoldsTheNewFlagRaisesItsFailure) {
+    chunked_source source("data");
+    std::istream stream(&source);
+    stream.exceptions(std::ios_base::failbit);
+    stream.setstate(std::ios_base::badbit);
+    byte_counts counts;
+    EXPECT_THROW(count_bytes(stream, counts), std::ios_base::failure);
+}
+
+TEST(CountBytes, SourceThatThrowsMidStream) {
+    const std::string input = random_bytes(10000, 3);
+    {
+        // With bad in the mask the source's own exception passes through.
+        chunked_source source(input, {4096}, 5000);
+        std::istream stream(&source);
+        stream.exceptions(std::ios_base::badbit);
+        byte_counts counts;
+        EXPECT_THROW(count_bytes(stream, counts), std::range_error);
+        EXPECT_TRUE(stream.bad());
+    }
+    {
+        // Without it the read returns with bad set, which is not an end.
+        chunked_source source(input, {4096}, 5000);
+        std::istream stream(&source);
+        byte_counts counts;
+        expect_failure([&] { count_bytes(stream, counts); }, "Cannot read stream");
+        EXPECT_EQ(sum_of(counts), 4096) << "the first block stays counted";
+    }
+}
+
+// The ceiling tests read four thousand million bytes each.
+TEST(CountBytesCeiling, CounterMayReachTheCeiling) {
+    repeated_source source('\0', counter_ceiling, "\x01");
+    std::istream stream(&source);
+    byte_counts counts;
+    EXPECT_EQ(count_bytes(stream, counts), stream_size{counter_ceiling} + 1);
+    EXPECT_EQ(counts[0], counter_ceiling);
+    EXPECT_EQ(counts[1], 1U);
+}
+
+TEST(CountBytesCeiling, OccurrencePastTheCeilingIsRejected) {
+    repeated_source source('\xab', stream_size{counter_ceiling} + 1);
+    std::istream stream(&source);
+    byte_counts counts;
+    expect_failure([&] { count_bytes(stream, counts); }, "Character count too large");
+    EXPECT_EQ(counts[0xab], counter_ceiling);
+    EXPECT_EQ(sum_of(counts), stream_size{counter_ceiling});
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "stats/stats.hpp"
+
+namespace {
+
+struct entropy_case {
+    std::string name;
+    std::vector<std::pair<int, std::uint32_t>> counts;  // byte value, count
+    stream_size total;
+    double expected;
+    double tolerance;
+};
+
+byte_counts table_of(const std::vector<std::pair<int, std::uint32_t>>& entries) {
+    byte_counts counts{};
+    for (const auto& [value, count] : entries) {
+        counts[static_cast<std::size_t>(value)] = count;
+    }
+    return counts;
+}
+
+std::vector<std::pair<int, std::uint32_t>> each_value(int values, std::uint32_t count) {
+    std::vector<std::pair<int, std::uint32_t>> entries;
+    for (int value = 0; value < values; ++value) {
+        entries.emplace_back(value, count);
+    }
+    return entries;
+}
+
+TEST(EntropyOfCounts, KnownDistributions) {
+    const entropy_case cases[] = {
+        {"a a b", {{'a', 2}, {'b', 1}}, 3, 0.9182958340544896, 1e-16},
+        {"all 256 once", each_value(256, 1), 256, 8.0, 1e-14},
+        {"four once", each_value(4, 1), 4, 2.0, 1e-15},
+        {"two five times", {{'x', 5}, {'y', 5}}, 10, 1.0, 1e-15},
+        {"million zeros and a one", {{0, 1000000}, {1, 1}}, 1000001, 2.137424e-05, 5e-12},
+        {"high values", {{0x80, 1}, {0xff, 1}}, 2, 1.0, 1e-15},
+    };
+    for (const auto& [name, counts, total, expected, tolerance] : cases) {
+        EXPECT_NEAR(entropy_of_counts(table_of(counts), total), expected, tolerance) << name;
+    }
+}
+
+TEST(EntropyOfCounts, SingleValueIsPositiveZero) {
+    for (const std::uint32_t count : {1U, 7U, counter_ceiling}) {
+        const double entropy = entropy_of_counts(table_of({{42, count}}), count);
+        EXPECT_EQ(entropy, 0.0);
+        EXPECT_FALSE(std::signbit(entropy)) << count;
+    }
+}
+
+TEST(EntropyOfCounts, NearlyEqualCountsStayWithinRoundingOfEight) {
+    byte_counts counts{};
+    for (std::size_t value = 0; value < counts.size(); ++value) {
+        counts[value] = counter_ceiling - static_cast<std::uint32_t>(value % 2);
+    }
+    const stream_size total = 128 * stream_size{counter_ceiling} + 128 * stream_size{counter_ceiling - 1};
+    EXPECT_NEAR(entropy_of_counts(counts, total), 8.0, 1e-12);
+}
+
+TEST(EntropyOfCounts, NegativeTotalIsRejected) {
+    try {
+        entropy_of_counts(table_of({{'a', 1}}), -1);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Probability is non-positive");
+    }
+}
+
+}  // namespace

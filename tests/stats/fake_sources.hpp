@@ -1,0 +1,84 @@
+// Byte sources for driving a std::istream in tests.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <streambuf>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Hands out `data` in chunks whose sizes cycle through `chunk_sizes`, and
+// throws std::range_error("source broke") instead of going past `fail_at`
+// bytes. Counts the block reads (sgetn calls) it is asked for.
+class chunked_source : public std::streambuf {
+public:
+    explicit chunked_source(std::string data, std::vector<std::size_t> chunk_sizes = {4096},
+                            std::optional<std::size_t> fail_at = std::nullopt)
+        : data_(std::move(data)), chunk_sizes_(std::move(chunk_sizes)), fail_at_(fail_at) {}
+
+    int block_reads() const { return block_reads_; }
+
+protected:
+    std::streamsize xsgetn(char* destination, std::streamsize count) override {
+        ++block_reads_;
+        return std::streambuf::xsgetn(destination, count);
+    }
+
+    int_type underflow() override {
+        if (fail_at_ && handed_out_ >= *fail_at_) {
+            throw std::range_error("source broke");
+        }
+        std::size_t chunk = chunk_sizes_[next_chunk_++ % chunk_sizes_.size()];
+        chunk = std::min({chunk, data_.size() - handed_out_, fail_at_.value_or(data_.size()) - handed_out_});
+        if (chunk == 0) {
+            return traits_type::eof();
+        }
+        char* const start = data_.data() + handed_out_;
+        setg(start, start, start + chunk);
+        handed_out_ += chunk;
+        return traits_type::to_int_type(*start);
+    }
+
+private:
+    std::string data_;
+    std::vector<std::size_t> chunk_sizes_;
+    std::optional<std::size_t> fail_at_;
+    std::size_t next_chunk_ = 0;
+    std::size_t handed_out_ = 0;
+    int block_reads_ = 0;
+};
+
+// `count` copies of one byte followed by `tail`, without holding them all.
+class repeated_source : public std::streambuf {
+public:
+    repeated_source(char byte, std::uint64_t count, std::string tail = {})
+        : remaining_(count), tail_(std::move(tail)) {
+        chunk_.fill(byte);
+    }
+
+protected:
+    int_type underflow() override {
+        if (remaining_ > 0) {
+            const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(remaining_, chunk_.size()));
+            remaining_ -= size;
+            setg(chunk_.data(), chunk_.data(), chunk_.data() + size);
+        } else if (!tail_done_ && !tail_.empty()) {
+            tail_done_ = true;
+            setg(tail_.data(), tail_.data(), tail_.data() + tail_.size());
+        } else {
+            return traits_type::eof();
+        }
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    std::array<char, 1 << 16> chunk_{};
+    std::uint64_t remaining_;
+    std::string tail_;
+    bool tail_done_ = false;
+};

@@ -1,0 +1,12 @@
+// What the operating system forces on the tool; one source file per platform.
+#pragma once
+
+#include <cstddef>
+
+// Switches standard input and standard output to untranslated (binary) mode
+// where the platform translates line ends. Failures are ignored.
+void set_binary_mode();
+
+// Reads up to `size` bytes of standard input into `buffer`. Returns the
+// number read, 0 at the end of the input, or -1 on a read error.
+std::ptrdiff_t read_standard_input(char* buffer, std::size_t size);
