@@ -1,23 +1,29 @@
 #!/usr/bin/env bash
 # Installs what the tests need where it is missing, then builds and tests
-# every preset. Usage: scripts/run-tests.sh
+# all four builds: the Windows programs under Wine, 32-bit Linux, and the
+# native build last, which also checks that all four print the same.
+# Usage: scripts/run-tests.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ libgtest-dev python3)
+packages=(cmake ninja-build g++ g++-multilib libgtest-dev googletest python3
+          g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386)
 
+sudo=()
+[[ $(id -u) -eq 0 ]] || sudo=(sudo)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
 if ((${#missing[@]})); then
-    sudo=()
-    [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+    # wine32 is a package of the i386 architecture.
+    dpkg --print-foreign-architectures | grep -qx i386 || "${sudo[@]}" dpkg --add-architecture i386
     "${sudo[@]}" apt-get update
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-for preset in native; do
+export ENTROPY_REQUIRE_ALL_BUILDS=1
+for preset in windows-x64 windows-x86 linux-x86 native; do
     cmake --workflow --preset "$preset" --fresh
     ctest --preset "$preset" -j "$(nproc)"
 done

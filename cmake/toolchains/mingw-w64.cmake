@@ -1,0 +1,13 @@
+# What both Windows toolchains share; `entropy_target` names the compiler.
+set(CMAKE_C_COMPILER ${entropy_target}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${entropy_target}-g++-posix)
+set(CMAKE_RC_COMPILER ${entropy_target}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${entropy_target})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# Self-contained programs: the C++ runtime, libgcc and winpthread linked in.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+find_program(WINE_PROGRAM wine REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_PROGRAM})

@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""Feeds the same few hundred inputs to every build of the program and
+demands byte-identical standard output, equal to the reference report.
+
+usage: builds_agree.py PROGRAM...   (a .exe runs under Wine)
+Exits 77 (skipped) when a program is missing, unless ENTROPY_REQUIRE_ALL_BUILDS is set.
+"""
+import concurrent.futures
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+
+from entropy_e2e import report_of
+
+
+def inputs():
+    generator = random.Random(4242)
+    cases = []
+    for length in (1, 2, 31, 32, 33, 63, 64, 65, 4095, 4096, 4097, 8191, 8192, 8193, 131071, 131072, 131073):
+        cases.append(bytes(generator.getrandbits(8) for _ in range(length)))
+        cases.append(bytes([generator.getrandbits(8)]) * length)
+    for _ in range(260):
+        length = generator.choice((generator.randint(1, 300), generator.randint(1, 20000), generator.randint(1, 300000)))
+        kind = generator.randrange(4)
+        if kind == 0:  # uniform
+            data = generator.randbytes(length)
+        elif kind == 1:  # skewed
+            rate = generator.uniform(0.05, 3.0)
+            data = bytes(min(255, int(generator.expovariate(rate))) for _ in range(length))
+        elif kind == 2:  # a few symbols in random proportions
+            symbols = generator.sample(range(256), generator.randint(2, 5))
+            weights = [generator.random() for _ in symbols]
+            data = bytes(generator.choices(symbols, weights, k=length))
+        else:  # text-like, with line ends and 0x1A
+            words = [b"the", b"entropy", b"of", b"a", b"stream", b"\r\n", b"\n", b"\x1a", b" "]
+            data = b"".join(generator.choices(words, k=length // 4 + 1))[:length]
+        cases.append(data)
+    cases.append(b"\0" * 1000000 + b"\x01")
+    return cases
+
+
+def start_wine(workdir):
+    os.environ.setdefault("WINEPREFIX", os.path.join(workdir, "wine-prefix"))
+    os.makedirs(os.environ["WINEPREFIX"], exist_ok=True)
+    os.environ["WINEDEBUG"] = "-all"
+    os.environ["WINEDLLOVERRIDES"] = "mscoree,mshtml="
+    with open(os.path.join(workdir, "wine.log"), "wb") as log:
+        subprocess.run(["wineserver", "-p"], stdout=log, stderr=log, check=True)
+        subprocess.run(["wineboot", "--init"], stdout=log, stderr=log, check=True)
+
+
+def main():
+    programs = sys.argv[1:]
+    missing = [program for program in programs if not os.path.exists(program)]
+    if missing:
+        print("not built:", ", ".join(missing))
+        return 1 if os.environ.get("ENTROPY_REQUIRE_ALL_BUILDS") else 77
+    commands = [["wine", program] if program.endswith(".exe") else [program] for program in programs]
+    cases = inputs()
+    failures = 0
+    with tempfile.TemporaryDirectory() as workdir:
+        uses_wine = any(command[0] == "wine" for command in commands)
+        if uses_wine:
+            start_wine(workdir)
+        try:
+            paths = []
+            for number, data in enumerate(cases):
+                paths.append(os.path.join(workdir, "input%03d" % number))
+                with open(paths[-1], "wb") as handle:
+                    handle.write(data)
+
+            def run(job):
+                command, path = job
+                with open(path, "rb") as stdin:
+                    return subprocess.run(command, stdin=stdin, capture_output=True, timeout=300).stdout
+
+            jobs = [(command, path) for path in paths for command in commands]
+            with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+                outputs = list(pool.map(run, jobs))
+            for number, data in enumerate(cases):
+                expected = report_of(data)
+                got = outputs[number * len(commands):(number + 1) * len(commands)]
+                if any(output != expected for output in got):
+                    failures += 1
+                    print("FAIL input %d (%d bytes): expected %r" % (number, len(data), expected))
+                    for program, output in zip(programs, got):
+                        print("    %s: %r" % (program, output))
+        finally:
+            if uses_wine:
+                subprocess.run(["wineserver", "-k"], check=False)
+    print("%d passed, %d failed" % (len(cases) - failures, failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
