@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <span>
 #include <stdexcept>
 
 #include "stats/stats.hpp"
+#include "stats/tally.hpp"
 
 namespace {
 
@@ -9,9 +11,9 @@ constexpr std::streamsize block_size = 4096;
 
 // Counts one block byte by byte, stopping before a counter would pass the
 // ceiling so that every byte before the offending one stays counted.
-void count_block(byte_counts& counts, std::span<const char> block) {
-    for (const char byte : block) {
-        std::uint32_t& counter = counts[static_cast<unsigned char>(byte)];
+void count_block(byte_counts& counts, std::span<const unsigned char> block) {
+    for (const unsigned char byte : block) {
+        std::uint32_t& counter = counts[byte];
         if (counter == counter_ceiling) {
             throw std::runtime_error("Character count too large");
         }
@@ -27,18 +29,40 @@ stream_size count_bytes(std::istream& input, byte_counts& counts) {
         throw std::runtime_error("Stream is empty");
     }
     std::array<char, block_size> block;
+    // Blocks go to the fast path's tables while no counter can pass the
+    // ceiling: `headroom` is how many more bytes they can take for sure.
+    tally_tables tallies{};
+    stream_size headroom = counter_ceiling;
     stream_size total = 0;
-    do {
-        input.read(block.data(), block_size);
-        // A short block sets end-of-file with fail; fail alone means the
-        // stream could not deliver.
-        if (input.fail() && !input.eof()) {
-            throw std::runtime_error("Cannot read stream");
-        }
-        const std::streamsize length = input.gcount();
-        total += length;
-        count_block(counts, std::span(block.data(), static_cast<std::size_t>(length)));
-    } while (!input.eof());
+    try {
+        do {
+            input.read(block.data(), block_size);
+            // A short block sets end-of-file with fail; fail alone means the
+            // stream could not deliver.
+            if (input.fail() && !input.eof()) {
+                throw std::runtime_error("Cannot read stream");
+            }
+            const std::streamsize length = input.gcount();
+            total += length;
+            const std::span bytes(reinterpret_cast<const unsigned char*>(block.data()),
+                                  static_cast<std::size_t>(length));
+            if (length > headroom) {
+                add_tallies(counts, tallies);
+                headroom = counter_ceiling - *std::max_element(counts.begin(), counts.end());
+            }
+            if (length <= headroom) {
+                tally(tallies, bytes);
+                headroom -= length;
+            } else {
+                count_block(counts, bytes);
+                headroom = 0;
+            }
+        } while (!input.eof());
+    } catch (...) {
+        add_tallies(counts, tallies);
+        throw;
+    }
+    add_tallies(counts, tallies);
     if (total == 0) {
         throw std::runtime_error("Stream is empty");
     }
