@@ -1,0 +1,111 @@
+// Bytes per second of the counting paths on the three kinds of input the
+// tool meets: uniform random bytes, one repeated byte, and text.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <istream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "stats/stats.hpp"
+#include "stats/tally.hpp"
+
+namespace {
+
+constexpr std::int64_t input_size = 64 << 20;
+
+std::vector<unsigned char> make_input(int kind) {
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(input_size));
+    std::mt19937_64 generator(1);
+    if (kind == 0) {
+        for (unsigned char& byte : bytes) {
+            byte = static_cast<unsigned char>(generator());
+        }
+    } else if (kind == 1) {
+        std::fill(bytes.begin(), bytes.end(), 'A');
+    } else {
+        const std::string words[] = {"the ", "entropy ", "of ", "a ", "stream\n", "is ", "measured ", "in ", "bits. "};
+        std::size_t at = 0;
+        while (at < bytes.size()) {
+            for (const char letter : words[generator() % std::size(words)]) {
+                if (at < bytes.size()) {
+                    bytes[at++] = static_cast<unsigned char>(letter);
+                }
+            }
+        }
+    }
+    return bytes;
+}
+
+const std::vector<unsigned char>& input(int kind) {
+    static const std::vector<unsigned char> inputs[] = {make_input(0), make_input(1), make_input(2)};
+    return inputs[kind];
+}
+
+void label(benchmark::State& state) {
+    static const char* const names[] = {"uniform", "repeated", "text"};
+    state.SetLabel(names[state.range(0)]);
+    state.SetBytesProcessed(state.iterations() * input_size);
+}
+
+// The one-counter-per-byte loop with its ceiling check, for comparison.
+void plain_loop(benchmark::State& state) {
+    const auto& bytes = input(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        byte_counts counts{};
+        for (const unsigned char byte : bytes) {
+            std::uint32_t& counter = counts[byte];
+            if (counter == counter_ceiling) {
+                state.SkipWithError("ceiling");
+            }
+            ++counter;
+        }
+        benchmark::DoNotOptimize(counts);
+    }
+    label(state);
+}
+
+// The fast path over 4096-byte blocks, as the scan calls it.
+void fast_path(benchmark::State& state) {
+    const auto& bytes = input(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        tally_tables tables{};
+        for (std::size_t offset = 0; offset < bytes.size(); offset += 4096) {
+            tally(tables, std::span(bytes).subspan(offset, 4096));
+        }
+        byte_counts counts{};
+        add_tallies(counts, tables);
+        benchmark::DoNotOptimize(counts);
+    }
+    label(state);
+}
+
+// A stream buffer over bytes already in memory, without copying them.
+class memory_source : public std::streambuf {
+public:
+    explicit memory_source(const std::vector<unsigned char>& bytes) {
+        char* const start = reinterpret_cast<char*>(const_cast<unsigned char*>(bytes.data()));
+        setg(start, start, start + bytes.size());
+    }
+};
+
+// The whole scan through a stream over memory: block reads and counting.
+void whole_scan(benchmark::State& state) {
+    const auto& bytes = input(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        memory_source source(bytes);
+        std::istream stream(&source);
+        byte_counts counts;
+        benchmark::DoNotOptimize(count_bytes(stream, counts));
+    }
+    label(state);
+}
+
+BENCHMARK(plain_loop)->DenseRange(0, 2);
+BENCHMARK(fast_path)->DenseRange(0, 2);
+BENCHMARK(whole_scan)->DenseRange(0, 2);
+
+}  // namespace
+
+BENCHMARK_MAIN();
