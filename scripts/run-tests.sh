@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Installs what the tests need where it is missing, then builds and tests
 # all four builds: the Windows programs under Wine, 32-bit Linux, and the
-# native build last, which also checks that all four print the same.
+# native build, which also checks that all four print the same, runs the
+# end-to-end cases under valgrind and lints the code; then the native build
+# again under the address and undefined-behaviour sanitizers, and the fuzzers.
 # Usage: scripts/run-tests.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ g++-multilib libgtest-dev googletest libbenchmark-dev python3
+packages=(cmake ninja-build g++ g++-multilib libgtest-dev googletest libbenchmark-dev python3 time
+          clang libclang-rt-14-dev clang-tidy cppcheck valgrind
           g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386)
 
 sudo=()
@@ -23,7 +26,7 @@ if ((${#missing[@]})); then
 fi
 
 export ENTROPY_REQUIRE_ALL_BUILDS=1
-for preset in windows-x64 windows-x86 linux-x86 native; do
+for preset in windows-x64 windows-x86 linux-x86 native sanitize fuzz; do
     cmake --workflow --preset "$preset" --fresh
     ctest --preset "$preset" -j "$(nproc)"
 done

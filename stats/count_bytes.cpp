@@ -28,7 +28,9 @@ stream_size count_bytes(std::istream& input, byte_counts& counts) {
     if (input.eof()) {
         throw std::runtime_error("Stream is empty");
     }
-    std::array<char, block_size> block;
+    // One buffer for the whole scan, not one per block.
+    // cppcheck-suppress variableScope
+    std::array<char, block_size> block{};
     // Blocks go to the fast path's tables while no counter can pass the
     // ceiling: `headroom` is how many more bytes they can take for sure.
     tally_tables tallies{};

@@ -13,5 +13,5 @@ protected:
     int_type underflow() override;
 
 private:
-    std::array<char, 128 * 1024> chunk_{};
+    std::array<char, std::size_t{128} * 1024> chunk_{};
 };

@@ -11,6 +11,8 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 from dataclasses import dataclass, field
 from decimal import ROUND_HALF_UP, Decimal
 
@@ -55,10 +57,22 @@ def report_of(data):
     return report(expected_entropy(data), len(data))
 
 
+def report_of_counts(counts):
+    """The report for a stream with these byte counts (a list of 256)."""
+    ln2 = math.log(2.0)
+    total = sum(counts)
+    entropy = 0.0
+    for count in counts:
+        if count:
+            probability = count / total
+            entropy = entropy - math.log(probability) / ln2 * probability
+    return report(entropy, total)
+
+
 @dataclass
 class Case:
     name: str
-    stdin: str = "file"          # file, pipe, closed, directory, devnull, sparse
+    stdin: str = "file"          # file, pipe, closed, directory, devnull, sparse, slow_fifo, dying_writer
     data: bytes = b""
     sparse_size: int = 0
     stdout: str = "capture"      # capture, full, closed, broken_pipe
@@ -68,6 +82,8 @@ class Case:
     err: str = ""                # the error message, without "Error: " and line end
     status: int = 0
     statuses: tuple = ()         # other acceptable statuses (a signal, say)
+    repeat: int = 1              # a pipe delivers `data` this many times
+    same_memory: bool = False    # peak memory as for a three-byte input
 
 
 def run(command, case, workdir):
@@ -88,6 +104,20 @@ def run(command, case, workdir):
     elif case.stdin == "pipe":
         stdin = subprocess.PIPE
         stdin_data = case.data
+    elif case.stdin == "slow_fifo":
+        path = os.path.join(workdir, "fifo")
+        os.mkfifo(path)
+        threading.Thread(target=trickle, args=(path, case.data), daemon=True).start()
+        stdin = open(path, "rb")
+        os.unlink(path)
+    elif case.stdin == "dying_writer":
+        # Writes the data, then kills itself while the pipe is still open.
+        writer = subprocess.Popen([sys.executable, "-c", "import os, signal, sys; sys.stdout.buffer.write("
+                                   "sys.stdin.buffer.read()); sys.stdout.flush(); os.kill(os.getpid(), signal.SIGKILL)"],
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        writer.stdin.write(case.data)
+        writer.stdin.close()
+        stdin = writer.stdout
     elif case.stdin == "directory":
         stdin = os.open(workdir, os.O_RDONLY)
     elif case.stdin == "devnull":
@@ -117,8 +147,30 @@ def run(command, case, workdir):
             os.close(handle)
         elif hasattr(handle, "close"):
             handle.close()
+    if case.repeat > 1:
+        # The program's output is one short line, so feeding first cannot block.
+        feed(process.stdin, case.data, case.repeat)
+        process.stdin = None
+        stdin_data = None
     out, err = process.communicate(stdin_data, timeout=900)
     return out or b"", err, process.returncode
+
+
+def trickle(path, data):
+    """Opens the FIFO for writing and delivers one byte at a time, with pauses."""
+    with open(path, "wb", buffering=0) as fifo:
+        for byte in data:
+            fifo.write(bytes([byte]))
+            time.sleep(0.02)
+
+
+def feed(pipe, data, repeat):
+    try:
+        for _ in range(repeat):
+            pipe.write(data)
+        pipe.close()
+    except BrokenPipeError:
+        pass
 
 
 def cases_report():
@@ -158,7 +210,13 @@ def cases_errors():
 
 
 def cases_faults():
+    half = bytes(range(256)) * 40
     return [
+        Case("a FIFO whose writer delivers one byte at a time", stdin="slow_fifo", data=b"slowly, a b c",
+             out=report_of(b"slowly, a b c")),
+        # A pipe cannot tell a writer that died from one that finished: the
+        # bytes that arrived are measured (a shell's pipefail reports the writer).
+        Case("a writer that dies halfway", stdin="dying_writer", data=half, out=report_of(half)),
         Case("standard input is a directory", stdin="directory", err="Cannot read stream", status=1),
         Case("standard input is closed", stdin="closed", err="Cannot read stream", status=1),
         Case("standard output is a full device", data=b"aab", stdout="full",
@@ -178,12 +236,37 @@ def cases_ceiling():
     ]
 
 
-GROUPS = {"report": cases_report, "errors": cases_errors, "faults": cases_faults, "ceiling": cases_ceiling}
+def cases_large():
+    block = random.Random(5).randbytes(1 << 20)
+    repeat = 5 * 1024
+    counts = [0] * 256
+    for byte in block:
+        counts[byte] += repeat
+    return [Case("5 GiB of random bytes through a pipe", stdin="pipe", data=block, repeat=repeat,
+                 out=report_of_counts(counts), same_memory=True)]
+
+
+GROUPS = {"report": cases_report, "errors": cases_errors, "faults": cases_faults, "ceiling": cases_ceiling,
+          "large": cases_large}
+
+
+def run_measured(command, case, workdir):
+    """Runs the case under GNU time; returns run's result and the peak resident KiB."""
+    path = os.path.join(workdir, "peak")
+    result = run(["/usr/bin/time", "-f", "%M", "-o", path] + list(command), case, workdir)
+    with open(path) as lines:
+        return result, int(lines.read().split()[-1])
 
 
 def check(command, case, workdir, line_end):
-    out, err, status = run(command, case, workdir)
     problems = []
+    if case.same_memory:
+        _, small = run_measured(command, Case("small", stdin="pipe", data=b"aab"), workdir)
+        (out, err, status), large = run_measured(command, case, workdir)
+        if large > small + 512:
+            problems.append("peak memory %d KiB, but %d KiB for three bytes" % (large, small))
+    else:
+        out, err, status = run(command, case, workdir)
     if status in case.statuses:
         return problems
     if status != case.status:

@@ -1,0 +1,142 @@
+// Drives the scan and the estimate through a stream whose source hands out
+// the fuzz data in arbitrary chunks and can fail or throw at any point, and
+// checks that every run ends in one of the scan's outcomes: exact counts
+// and an entropy in [0, 8], or the failure the stream's state calls for.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <istream>
+#include <numeric>
+#include <stdexcept>
+#include <streambuf>
+#include <string>
+
+#include "stats/stats.hpp"
+
+namespace {
+
+enum class source_failure : std::uint8_t { none, runtime_error, stream_failure, foreign_exception };
+
+// Hands out `bytes` in chunks of cycling sizes; at `fail_at` it raises the
+// chosen failure instead of delivering more.
+class fuzz_source : public std::streambuf {
+public:
+    fuzz_source(std::string bytes, unsigned chunk_seed, source_failure failure, std::size_t fail_at)
+        : bytes_(std::move(bytes)), chunk_seed_(chunk_seed), failure_(failure), fail_at_(fail_at) {}
+
+protected:
+    int_type underflow() override {
+        if (failure_ != source_failure::none && handed_out_ == fail_at_) {
+            switch (failure_) {
+            case source_failure::runtime_error:
+                throw std::runtime_error("source failed");
+            case source_failure::stream_failure:
+                throw std::ios_base::failure("source failed");
+            default:
+                throw 42;
+            }
+        }
+        static constexpr std::array<std::size_t, 10> sizes = {1, 2, 3, 7, 16, 100, 4095, 4096, 4097, 65536};
+        std::size_t chunk = sizes[(chunk_seed_ + chunks_++) % sizes.size()];
+        chunk = std::min(chunk, bytes_.size() - handed_out_);
+        if (failure_ != source_failure::none && fail_at_ > handed_out_) {
+            chunk = std::min(chunk, fail_at_ - handed_out_);
+        }
+        if (chunk == 0) {
+            return traits_type::eof();
+        }
+        char* const start = bytes_.data() + handed_out_;
+        setg(start, start, start + chunk);
+        handed_out_ += chunk;
+        return traits_type::to_int_type(*start);
+    }
+
+private:
+    std::string bytes_;
+    unsigned chunk_seed_;
+    source_failure failure_;
+    std::size_t fail_at_;
+    std::size_t chunks_ = 0;
+    std::size_t handed_out_ = 0;
+};
+
+void require(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+enum class outcome { success, empty, cannot_read, source_exception };
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 4) {
+        return 0;
+    }
+    // Control bytes: failure kind, initial state and mask, fail point, chunking.
+    const auto failure = static_cast<source_failure>(data[0] & 3U);
+    const unsigned initial_state = (data[0] >> 2) & 3U;  // good, eof, fail, bad
+    const bool bad_in_mask = (data[0] & 0x10U) != 0;
+    const std::size_t fail_at = data[1] | static_cast<std::size_t>(data[2]) << 8;
+    const std::string payload(reinterpret_cast<const char*>(data + 4), size - 4);
+
+    static constexpr std::array states = {std::ios_base::goodbit, std::ios_base::eofbit, std::ios_base::failbit,
+                                          std::ios_base::badbit};
+    if (bad_in_mask && initial_state == 3) {
+        return 0;  // setting that state would throw before the scan
+    }
+    fuzz_source source(payload, data[3], failure, fail_at);
+    std::istream stream(&source);
+    stream.exceptions(bad_in_mask ? std::ios_base::badbit : std::ios_base::goodbit);
+    stream.setstate(states[initial_state]);
+
+    const bool failure_reached = failure != source_failure::none && fail_at <= payload.size();
+    outcome expected = outcome::success;
+    if (initial_state == 1) {
+        expected = outcome::empty;
+    } else if (initial_state != 0) {
+        expected = outcome::cannot_read;
+    } else if (failure_reached) {
+        expected = bad_in_mask ? outcome::source_exception : outcome::cannot_read;
+    } else if (payload.empty()) {
+        expected = outcome::empty;
+    }
+
+    byte_counts counts;
+    counts.fill(0xdeadbeef);
+    try {
+        const stream_size total = count_bytes(stream, counts);
+        require(expected == outcome::success);
+        byte_counts reference{};
+        for (const char byte : payload) {
+            ++reference[static_cast<unsigned char>(byte)];
+        }
+        require(counts == reference);
+        require(total == static_cast<stream_size>(payload.size()));
+        require(std::accumulate(counts.begin(), counts.end(), stream_size{0}) == total);
+        const double entropy = entropy_of_counts(counts, total);
+        require(entropy >= 0.0 && entropy <= 8.0 + 1e-12);
+        require(!std::signbit(entropy));
+    } catch (const std::ios_base::failure&) {
+        require(expected == outcome::source_exception && failure == source_failure::stream_failure);
+    } catch (const std::runtime_error& error) {
+        const std::string message = error.what();
+        if (message == "Stream is empty") {
+            require(expected == outcome::empty);
+        } else if (message == "Cannot read stream") {
+            require(expected == outcome::cannot_read);
+        } else {
+            require(message == "source failed" && expected == outcome::source_exception &&
+                    failure == source_failure::runtime_error);
+        }
+        require(std::accumulate(counts.begin(), counts.end(), stream_size{0}) <=
+                static_cast<stream_size>(payload.size()));
+    } catch (int) {
+        require(expected == outcome::source_exception && failure == source_failure::foreign_exception);
+    }
+    return 0;
+}

@@ -1,0 +1,69 @@
+// Checks the report's number format on arbitrary doubles in [0, 8] against
+// an independent oracle: the C library's correctly rounded %.6g with its
+// exponent widened to three digits, wherever the 17-digit form is not on a
+// rounding tie; and that the text reads back within half a unit of the
+// sixth significant digit.
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "tool/number_format.hpp"
+
+namespace {
+
+void require(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+std::string oracle(double value) {
+    std::array<char, 64> text{};
+    std::snprintf(text.data(), text.size(), "%.6g", value);
+    std::string result = text.data();
+    const auto e = result.find('e');
+    if (e != std::string::npos && result.size() - e == 4) {
+        result.insert(e + 2, 1, '0');
+    }
+    return result;
+}
+
+bool seventeen_digits_on_a_tie(double value) {
+    std::array<char, 64> text{};
+    std::snprintf(text.data(), text.size(), "%.16e", value);
+    return std::string(text.data() + 7, text.data() + 18) == "50000000000";
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < sizeof(double)) {
+        return 0;
+    }
+    double value = 0.0;
+    std::memcpy(&value, data, sizeof value);
+    if (!std::isfinite(value)) {
+        return 0;
+    }
+    value = std::fabs(value);
+    if (value > 8.0) {
+        value = std::fmod(value, 8.0);
+    }
+
+    const std::string text = format_entropy(value);
+    if (!seventeen_digits_on_a_tie(value)) {
+        require(text == oracle(value));
+    }
+    const double read_back = std::strtod(text.c_str(), nullptr);
+    if (value == 0.0) {
+        require(text == "0");
+    } else {
+        const double unit = std::pow(10.0, std::floor(std::log10(value)) - 5);
+        require(std::fabs(read_back - value) <= unit / 2 * (1 + 1e-9));
+    }
+    return 0;
+}
