@@ -2,8 +2,11 @@
 """Times entropy against the tools a user would pick instead, on three
 generated inputs (uniform random bytes, one repeated byte, text).
 
-usage: bench/compare.py [--entropy PATH] [--size BYTES] [--rounds N]
-                        [--dir DIR] [--commands entropy,cat,ent,numpy]
+usage: bench/compare.py [--entropy PATH] [--size BYTES] [--rounds N] [--dir DIR]
+                        [--commands entropy,cat,ent,numpy] [--inputs uniform,repeated,text]
+
+From 4 GiB on, the repeated input holds one byte value more often than a
+counter can count, and entropy rightly refuses it: leave it out there.
 
 Each round runs every command once on every input, interleaved, with the
 file in the page cache; the table gives each command's median wall time,
@@ -48,11 +51,11 @@ def install_missing(commands):
                        env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
 
 
-def generate(directory, size):
-    """Writes the three inputs (once; kept for later runs) and returns their paths."""
+def generate(directory, size, kinds):
+    """Writes the inputs (once; kept for later runs) and returns their paths."""
     paths = {}
     chunk = 1 << 24
-    for kind in ("uniform", "repeated", "text"):
+    for kind in kinds:
         path = os.path.join(directory, "%s-%d.bin" % (kind, size))
         paths[kind] = path
         if os.path.exists(path) and os.path.getsize(path) == size:
@@ -108,13 +111,14 @@ def main():
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--dir", default=os.environ.get("TMPDIR", "/tmp"), help="where the inputs are kept")
     parser.add_argument("--commands", default="entropy,cat,ent,numpy")
+    parser.add_argument("--inputs", default="uniform,repeated,text")
     options = parser.parse_args()
     commands = options.commands.split(",")
     size = parse_size(options.size)
     entropy = os.path.abspath(options.entropy)
 
     install_missing(commands)
-    inputs = generate(options.dir, size)
+    inputs = generate(options.dir, size, options.inputs.split(","))
     report = os.path.join(options.dir, "time-report.txt")
     for path in inputs.values():  # into the page cache
         timed_run(["cat"], path, report)

@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ g++-multilib libgtest-dev googletest libbenchmark-dev python3 time
-          clang libclang-rt-14-dev clang-tidy cppcheck valgrind
+          clang libclang-rt-14-dev clang-tidy cppcheck valgrind dpkg-dev lintian groff-base mandoc
           g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386)
 
 sudo=()

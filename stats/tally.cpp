@@ -10,17 +10,21 @@ std::uint64_t load_word(const unsigned char* bytes) {
     return word;
 }
 
+std::size_t byte_of(std::uint64_t word, int byte) {
+    return static_cast<std::size_t>((word >> (8 * byte)) & 0xff);
+}
+
 // Counts the eight bytes of a word, spread over the four tables. Which byte
 // goes to which table does not matter: the tables are summed.
 void tally_word(tally_tables& tables, std::uint64_t word) {
-    ++tables[0][word & 0xff];
-    ++tables[1][(word >> 8) & 0xff];
-    ++tables[2][(word >> 16) & 0xff];
-    ++tables[3][(word >> 24) & 0xff];
-    ++tables[0][(word >> 32) & 0xff];
-    ++tables[1][(word >> 40) & 0xff];
-    ++tables[2][(word >> 48) & 0xff];
-    ++tables[3][word >> 56];
+    ++tables[0][byte_of(word, 0)];
+    ++tables[1][byte_of(word, 1)];
+    ++tables[2][byte_of(word, 2)];
+    ++tables[3][byte_of(word, 3)];
+    ++tables[0][byte_of(word, 4)];
+    ++tables[1][byte_of(word, 5)];
+    ++tables[2][byte_of(word, 6)];
+    ++tables[3][byte_of(word, 7)];
 }
 
 constexpr std::uint64_t every_byte = 0x0101010101010101U;
@@ -37,7 +41,7 @@ void tally(tally_tables& tables, std::span<const unsigned char> bytes) {
         // Sixteen copies of one byte, as in zero-filled stretches of disk
         // images: one addition instead of sixteen.
         if (first == second && first == (first & 0xff) * every_byte) {
-            tables[0][first & 0xff] += 16;
+            tables[0][byte_of(first, 0)] += 16;
             continue;
         }
         tally_word(tables, first);

@@ -1,0 +1,26 @@
+# The packages, built by CPack as a test fixture, unpacked and exercised as
+# a user would; and the manual page's source, checked by groff and mandoc.
+
+add_test(NAME package.build
+    COMMAND ${CMAKE_CPACK_COMMAND} --config ${PROJECT_BINARY_DIR}/CPackConfig.cmake
+    WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+set_tests_properties(package.build PROPERTIES FIXTURES_SETUP package)
+
+set(check_package ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/packaging/check_package.py)
+set(packages ${PROJECT_BINARY_DIR}/packages)
+if(WIN32)
+    add_test(NAME package.zip
+        COMMAND ${check_package} zip ${packages} ${CMAKE_CROSSCOMPILING_EMULATOR})
+    set_tests_properties(package.zip PROPERTIES FIXTURES_REQUIRED package)
+    add_test(NAME windows.version
+        COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows/check_version.py
+                $<TARGET_FILE:entropy> ${PROJECT_VERSION} "entropy: ${PROJECT_DESCRIPTION}")
+else()
+    add_test(NAME package.deb COMMAND ${check_package} deb ${packages})
+    add_test(NAME package.tgz COMMAND ${check_package} tgz ${packages})
+    set_tests_properties(package.deb package.tgz PROPERTIES FIXTURES_REQUIRED package)
+
+    set(manual_page ${PROJECT_BINARY_DIR}/packaging/entropy.1)
+    add_test(NAME doc.manual_page
+        COMMAND sh -c "groff -man -ww -z \"$0\" && mandoc -T lint -W warning \"$0\"" ${manual_page})
+endif()
