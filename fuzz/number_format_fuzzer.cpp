@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tool/number_format.hpp"
+#include "tool/printf_oracle.hpp"
 
 namespace {
 
@@ -19,23 +20,6 @@ void require(bool condition) {
     if (!condition) {
         std::abort();
     }
-}
-
-std::string oracle(double value) {
-    std::array<char, 64> text{};
-    std::snprintf(text.data(), text.size(), "%.6g", value);
-    std::string result = text.data();
-    const auto e = result.find('e');
-    if (e != std::string::npos && result.size() - e == 4) {
-        result.insert(e + 2, 1, '0');
-    }
-    return result;
-}
-
-bool seventeen_digits_on_a_tie(double value) {
-    std::array<char, 64> text{};
-    std::snprintf(text.data(), text.size(), "%.16e", value);
-    return std::string(text.data() + 7, text.data() + 18) == "50000000000";
 }
 
 }  // namespace
@@ -56,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string text = format_entropy(value);
     if (!seventeen_digits_on_a_tie(value)) {
-        require(text == oracle(value));
+        require(text == printf_oracle(value));
     }
     const double read_back = std::strtod(text.c_str(), nullptr);
     if (value == 0.0) {

@@ -35,30 +35,13 @@ def expected_number(value):
     return text.rstrip("0").rstrip(".") if "." in text else text
 
 
-def expected_entropy(data):
-    counts = [0] * 256
-    for byte in data:
-        counts[byte] += 1
-    ln2 = math.log(2.0)
-    total = len(data)
-    entropy = 0.0
-    for count in counts:
-        if count:
-            probability = count / total
-            entropy = entropy - math.log(probability) / ln2 * probability
-    return entropy
-
-
 def report(entropy, size):
     return ("Stream entropy : %s ; Stream size : %d\n" % (expected_number(entropy), size)).encode()
 
 
-def report_of(data):
-    return report(expected_entropy(data), len(data))
-
-
 def report_of_counts(counts):
-    """The report for a stream with these byte counts (a list of 256)."""
+    """The report for a stream with these byte counts (a list of 256), with
+    the entropy summed in ascending byte value as the program does."""
     ln2 = math.log(2.0)
     total = sum(counts)
     entropy = 0.0
@@ -67,6 +50,13 @@ def report_of_counts(counts):
             probability = count / total
             entropy = entropy - math.log(probability) / ln2 * probability
     return report(entropy, total)
+
+
+def report_of(data):
+    counts = [0] * 256
+    for byte in data:
+        counts[byte] += 1
+    return report_of_counts(counts)
 
 
 @dataclass

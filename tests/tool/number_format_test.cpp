@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tool/number_format.hpp"
+#include "tool/printf_oracle.hpp"
 
 namespace {
 
@@ -49,26 +50,6 @@ TEST(FormatEntropy, KnownValues) {
     }
 }
 
-// An independent oracle: the C library's correctly rounded %.6g, with its
-// exponent widened to three digits. The two differ by design only where
-// the 17-digit form of the value lies exactly on a rounding tie.
-std::string oracle(double value) {
-    std::array<char, 64> text{};
-    std::snprintf(text.data(), text.size(), "%.6g", value);
-    std::string result = text.data();
-    const auto e = result.find('e');
-    if (e != std::string::npos && result.size() - e == 4) {
-        result.insert(e + 2, 1, '0');
-    }
-    return result;
-}
-
-bool seventeen_digits_on_a_tie(double value) {
-    std::array<char, 64> text{};
-    std::snprintf(text.data(), text.size(), "%.16e", value);
-    return std::string(text.data() + 7, text.data() + 18) == "50000000000";
-}
-
 TEST(FormatEntropy, AgreesWithCorrectlyRoundedFormatAwayFromTies) {
     std::mt19937_64 generator(20261220);
     std::uniform_real_distribution<double> entropy_range(0.0, 8.0);
@@ -80,7 +61,7 @@ TEST(FormatEntropy, AgreesWithCorrectlyRoundedFormatAwayFromTies) {
             continue;
         }
         ++compared;
-        ASSERT_EQ(format_entropy(value), oracle(value)) << std::hexfloat << value;
+        ASSERT_EQ(format_entropy(value), printf_oracle(value)) << std::hexfloat << value;
     }
     EXPECT_GT(compared, 190000);
 }
