@@ -8,12 +8,12 @@ usage: bench/compare.py [--entropy PATH] [--size BYTES] [--rounds N] [--dir DIR]
 From 4 GiB on, the repeated input holds one byte value more often than a
 counter can count, and entropy rightly refuses it: leave it out there.
 
-Each round runs every command once on every input, interleaved, with the
-file in the page cache; the table gives each command's median wall time,
-throughput and peak resident memory (GNU time's maximum resident set), and
-the ratios entropy/cat, ent/entropy and numpy/entropy. Installs time, ent,
-python3-numpy and python3-scipy with apt-get where they are missing (as
-root, or with sudo).
+Each round runs every command once on every input, interleaved, each
+right after a read that puts the file in the page cache; the table gives
+each command's median wall time, throughput and peak resident memory (GNU
+time's maximum resident set), and the ratios entropy/cat, ent/entropy and
+numpy/entropy. Installs time, ent, python3-numpy and python3-scipy with
+apt-get where they are missing (as root, or with sudo).
 """
 import argparse
 import os
@@ -120,14 +120,14 @@ def main():
     install_missing(commands)
     inputs = generate(options.dir, size, options.inputs.split(","))
     report = os.path.join(options.dir, "time-report.txt")
-    for path in inputs.values():  # into the page cache
-        timed_run(["cat"], path, report)
 
     times = {(kind, name): [] for kind in inputs for name in commands}
     peaks = {(kind, name): [] for kind in inputs for name in commands}
     for round_number in range(options.rounds):
         for kind, path in inputs.items():
             for name in commands:
+                # Back into the page cache: numpy's gigabytes can push it out.
+                timed_run(["cat"], path, report)
                 wall, peak = timed_run(*command_line(name, entropy, path), report)
                 times[kind, name].append(wall)
                 peaks[kind, name].append(peak)
