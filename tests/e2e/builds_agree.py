@@ -8,7 +8,6 @@ Exits 77 (skipped) when a program is missing, unless ENTROPY_REQUIRE_ALL_BUILDS 
 import concurrent.futures
 import os
 import random
-import shutil
 import subprocess
 import sys
 import tempfile
