@@ -14,7 +14,7 @@ if(WIN32)
     set_tests_properties(package.zip PROPERTIES FIXTURES_REQUIRED package)
     add_test(NAME windows.version
         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows/check_version.py
-                $<TARGET_FILE:entropy> ${PROJECT_VERSION} "entropy: ${PROJECT_DESCRIPTION}")
+                $<TARGET_FILE:entropy> ${PROJECT_VERSION} "${ENTROPY_FILE_DESCRIPTION}")
 else()
     add_test(NAME package.deb COMMAND ${check_package} deb ${packages})
     add_test(NAME package.tgz COMMAND ${check_package} tgz ${packages})

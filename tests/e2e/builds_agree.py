@@ -41,14 +41,15 @@ def inputs():
     return cases
 
 
+START_WINE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "windows", "start-wine.sh")
+
+
 def start_wine(workdir):
+    """The Windows tests' quiet prefix and persistent server, in `workdir`."""
     os.environ.setdefault("WINEPREFIX", os.path.join(workdir, "wine-prefix"))
-    os.makedirs(os.environ["WINEPREFIX"], exist_ok=True)
     os.environ["WINEDEBUG"] = "-all"
     os.environ["WINEDLLOVERRIDES"] = "mscoree,mshtml="
-    with open(os.path.join(workdir, "wine.log"), "wb") as log:
-        subprocess.run(["wineserver", "-p"], stdout=log, stderr=log, check=True)
-        subprocess.run(["wineboot", "--init"], stdout=log, stderr=log, check=True)
+    subprocess.run(["sh", START_WINE, "wineserver", "wineboot"], stdout=subprocess.DEVNULL, check=True)
 
 
 def main():
