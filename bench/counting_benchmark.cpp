@@ -1,5 +1,6 @@
 // Bytes per second of the counting paths on the three kinds of input the
-// tool meets: uniform random bytes, one repeated byte, and text.
+// tool meets: uniform random bytes, one repeated byte, and text; and the
+// time of one estimate.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -102,9 +103,24 @@ void whole_scan(benchmark::State& state) {
     label(state);
 }
 
+// The estimate on a table where all 256 values occur, with unequal counts:
+// 257 logarithms, the most a run makes.
+void estimate(benchmark::State& state) {
+    byte_counts counts{};
+    stream_size total = 0;
+    for (std::size_t value = 0; value < counts.size(); ++value) {
+        counts[value] = static_cast<std::uint32_t>(1000003 * (value + 1));
+        total += counts[value];
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(entropy_of_counts(counts, total));
+    }
+}
+
 BENCHMARK(plain_loop)->DenseRange(0, 2);
 BENCHMARK(fast_path)->DenseRange(0, 2);
 BENCHMARK(whole_scan)->DenseRange(0, 2);
+BENCHMARK(estimate);
 
 }  // namespace
 

@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ g++-multilib libgtest-dev googletest libbenchmark-dev python3 time
+packages=(cmake ninja-build g++ g++-multilib libgtest-dev googletest libbenchmark-dev python3 python3-mpmath time
           clang libclang-rt-14-dev clang-tidy cppcheck valgrind dpkg-dev lintian groff-base mandoc
           g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386)
 
@@ -24,6 +24,10 @@ if ((${#missing[@]})); then
     "${sudo[@]}" apt-get update
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 fi
+
+# The numeric tests take their reference from mpmath: where the first python3
+# on the path lacks it, Debian's own interpreter has the package.
+python3 -c 'import mpmath' 2>/dev/null || export PATH="/usr/bin:$PATH"
 
 export ENTROPY_REQUIRE_ALL_BUILDS=1
 for preset in windows-x64 windows-x86 linux-x86 native sanitize fuzz; do

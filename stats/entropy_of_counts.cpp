@@ -1,7 +1,7 @@
 #include <cfloat>
-#include <cmath>
 #include <stdexcept>
 
+#include "stats/natural_log.hpp"
 #include "stats/stats.hpp"
 
 // Every step below must be rounded to double: extended-precision evaluation
@@ -11,7 +11,7 @@
 #endif
 
 double entropy_of_counts(const byte_counts& counts, stream_size total) {
-    const double ln2 = std::log(2.0);
+    const double ln2 = natural_log(2.0);
     const auto total_bytes = static_cast<double>(total);
     double sum = +0.0;
     // Ascending byte value and the order of operations in each term fix the
@@ -24,7 +24,7 @@ double entropy_of_counts(const byte_counts& counts, stream_size total) {
         if (probability <= 0.0) {
             throw std::runtime_error("Probability is non-positive");
         }
-        const double term = std::log(probability) / ln2 * probability;
+        const double term = natural_log(probability) / ln2 * probability;
         sum = sum - term;
     }
     return sum;

@@ -1,0 +1,97 @@
+#!/usr/bin/env python3
+"""Checks the estimate's numbers bit for bit against mpmath. "log": a million
+seeded random arguments of natural_log, half of them quotients k/n as the
+estimate forms them, half spread over the bit patterns of (0, 1]. "entropy":
+200 000 seeded random tables of 2 to 4 counts up to the counter ceiling, whose
+reference entropy takes each logarithm correctly rounded and every other
+step in double, in the defined order. The program under test prints the
+results (estimate_values).
+Usage: estimate_reference.py log|entropy [--count N] -- COMMAND...
+"""
+import argparse
+import random
+import struct
+import subprocess
+import sys
+
+import mpmath
+
+mpmath.mp.prec = 300
+CEILING = 4294967294
+SEED = 20261220
+
+
+def bits_of(value):
+    return struct.unpack("<Q", struct.pack("<d", value))[0]
+
+
+def correctly_rounded_log(value):
+    """ln(value) rounded to the nearest double: 300 bits lie far beyond the
+    hardest case, so rounding that once more to 53 bits is exact."""
+    logarithm = mpmath.log(mpmath.mpf(value))
+    with mpmath.workprec(53):
+        return float(+logarithm)
+
+
+def reference_entropy(counts, total):
+    ln2 = correctly_rounded_log(2.0)
+    entropy = 0.0
+    for count in counts:
+        probability = count / total
+        entropy = entropy - correctly_rounded_log(probability) / ln2 * probability
+    return entropy
+
+
+def log_cases(count):
+    generator = random.Random(SEED)
+    for index in range(count):
+        if index % 2 == 0:
+            total = generator.randint(1, 5 * 10**9) if index % 4 == 0 else generator.randint(1, 256 * CEILING)
+            value = generator.randint(1, total) / total
+        else:
+            value = struct.unpack("<d", struct.pack("<Q", generator.randint(1, bits_of(1.0))))[0]
+        yield f"{bits_of(value):x}", bits_of(correctly_rounded_log(value))
+
+
+def entropy_cases(count):
+    generator = random.Random(SEED)
+    for _ in range(count):
+        # Small and large counts alike: a random number of bits for each.
+        counts = [generator.randint(1, min(CEILING, 2 ** generator.randint(1, 32)))
+                  for _ in range(generator.randint(2, 4))]
+        total = sum(counts)
+        yield " ".join(map(str, [total] + counts)), bits_of(reference_entropy(counts, total))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("mode", choices=["log", "entropy"])
+    parser.add_argument("--count", type=int)
+    parser.add_argument("command", nargs="+")
+    options = parser.parse_args()
+
+    if options.mode == "log":
+        cases = list(log_cases(options.count or 1_000_000))
+    else:
+        cases = list(entropy_cases(options.count or 200_000))
+    feed = "".join(line + "\n" for line, _ in cases).encode()
+    run = subprocess.run(options.command + [options.mode], input=feed, capture_output=True, check=False)
+    if run.returncode != 0:
+        print(f"program failed with status {run.returncode}: {run.stderr.decode(errors='replace')}")
+        return 1
+    results = [int(word, 16) for word in run.stdout.decode().split()]
+    if len(results) != len(cases):
+        print(f"{len(cases)} inputs, {len(results)} results")
+        return 1
+    wrong = 0
+    for (line, expected), result in zip(cases, results):
+        if result != expected:
+            wrong += 1
+            if wrong <= 10:
+                print(f"{options.mode} {line}: got {result:016x}, expected {expected:016x}")
+    print(f"{options.mode}: {len(cases)} inputs, {wrong} not bit-identical with the reference")
+    return 1 if wrong else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
