@@ -1,19 +1,22 @@
 #!/usr/bin/env python3
-"""Times entropy against the tools a user would pick instead, on three
-generated inputs (uniform random bytes, one repeated byte, text).
+"""Times every build of entropy that is built against cat and against the
+simple reference counters of its own word size, on generated inputs
+(uniform random bytes, text, zeros), all in the page cache.
 
-usage: bench/compare.py [--entropy PATH] [--size BYTES] [--rounds N] [--dir DIR]
-                        [--commands entropy,cat,ent,numpy] [--inputs uniform,repeated,text]
+usage: bench/compare.py [--size BYTES] [--rounds N] [--dir DIR]
+                        [--inputs uniform,text,zeros] [--others]
 
-From 4 GiB on, the repeated input holds one byte value more often than a
-counter can count, and entropy rightly refuses it: leave it out there.
-
-Each round runs every command once on every input, interleaved, each
-right after a read that puts the file in the page cache; the table gives
-each command's median wall time, throughput and peak resident memory (GNU
-time's maximum resident set), and the ratios entropy/cat, ent/entropy and
-numpy/entropy. Installs time, ent, python3-numpy and python3-scipy with
-apt-get where they are missing (as root, or with sudo).
+Builds are looked for where their presets put them: build/native and
+build/linux-x86 (each with its reference_counter), build/windows-x64 and
+build/windows-x86 (run under Wine, against their Linux siblings). Each round
+runs every command once on every input, interleaved, after a read that puts
+the file in the page cache. The tables give each command's median wall time
+and peak resident memory (GNU time), then per build the ratios entropy/cat,
+entropy/fastest reference (the faster of `reference_counter subtables` and
+`reference_counter pairs` of the same word size) and, for the Windows
+programs, entropy.exe/its Linux sibling. --others adds ent and a
+numpy/scipy one-liner. Installs time (and ent, python3-numpy, python3-scipy
+for --others) with apt-get where missing.
 """
 import argparse
 import os
@@ -29,6 +32,14 @@ NUMPY = ("import sys, numpy, scipy.stats; "
          "minlength=256), base=2))")
 SYSTEM_PYTHON = "/usr/bin/python3"
 GNU_TIME = "/usr/bin/time"
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# build: (program, Linux sibling whose reference counters it is held to)
+BUILDS = {
+    "native": ("build/native/entropy", "native"),
+    "linux-x86": ("build/linux-x86/entropy", "linux-x86"),
+    "windows-x64": ("build/windows-x64/entropy.exe", "native"),
+    "windows-x86": ("build/windows-x86/entropy.exe", "linux-x86"),
+}
 
 
 def parse_size(text):
@@ -37,12 +48,12 @@ def parse_size(text):
     return int(float(text[:-1]) * units[text[-1]]) if text[-1] in units else int(text)
 
 
-def install_missing(commands):
+def install_missing(others):
     needed = [] if os.path.exists(GNU_TIME) else ["time"]
-    if "ent" in commands and not shutil.which("ent"):
+    if others and not shutil.which("ent"):
         needed.append("ent")
-    if "numpy" in commands and subprocess.run([SYSTEM_PYTHON, "-c", "import numpy, scipy.stats"],
-                                              capture_output=True).returncode != 0:
+    if others and subprocess.run([SYSTEM_PYTHON, "-c", "import numpy, scipy.stats"],
+                                 capture_output=True).returncode != 0:
         needed += ["python3-numpy", "python3-scipy"]
     if needed:
         sudo = [] if os.geteuid() == 0 else ["sudo"]
@@ -55,21 +66,21 @@ def generate(directory, size, kinds):
     """Writes the inputs (once; kept for later runs) and returns their paths."""
     paths = {}
     chunk = 1 << 24
+    words = [b"the ", b"entropy ", b"of ", b"a ", b"stream\n", b"is ", b"measured ", b"in ", b"bits. ",
+             b"Lorem ", b"ipsum ", b"dolor ", b"sit ", b"amet, "]
     for kind in kinds:
         path = os.path.join(directory, "%s-%d.bin" % (kind, size))
         paths[kind] = path
         if os.path.exists(path) and os.path.getsize(path) == size:
             continue
         generator = random.Random(kind)
-        words = [b"the ", b"entropy ", b"of ", b"a ", b"stream\n", b"is ", b"measured ", b"in ", b"bits. ",
-                 b"Lorem ", b"ipsum ", b"dolor ", b"sit ", b"amet, "]
         with open(path + ".part", "wb") as out:
             left = size
             while left > 0:
                 if kind == "uniform":
                     block = os.urandom(min(chunk, left))
-                elif kind == "repeated":
-                    block = b"A" * min(chunk, left)
+                elif kind == "zeros":
+                    block = bytes(min(chunk, left))
                 else:
                     block = b"".join(generator.choices(words, k=chunk // 5))[:min(chunk, left)]
                 out.write(block)
@@ -78,26 +89,44 @@ def generate(directory, size, kinds):
     return paths
 
 
-def command_line(name, entropy, path):
-    """(argv, stdin path or None) for one command."""
-    return {
-        "entropy": ([entropy], path),
-        "cat": (["cat"], path),
-        "ent": (["ent", path], None),
-        "numpy": ([SYSTEM_PYTHON, "-c", NUMPY, path], None),
-    }[name]
+def wine_environment(directory):
+    """A quiet Wine prefix of the benchmark's own, with a persistent server so
+    that starting a program costs little."""
+    environment = dict(os.environ, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
+                       WINEPREFIX=os.path.join(directory, "wine-prefix"))
+    subprocess.run(["wineserver", "-p"], env=environment, check=True)
+    subprocess.run(["wineboot", "--init"], env=environment, capture_output=True, check=True)
+    return environment
 
 
-def timed_run(argv, stdin_path, report):
+def commands_to_time(others, wine):
+    """name -> (argv prefix, reads the file as standard input)."""
+    commands = {"cat": (["cat"], True)}
+    for build, (program, _) in BUILDS.items():
+        path = os.path.join(ROOT, program)
+        if not os.path.exists(path):
+            continue
+        commands["entropy " + build] = ((["wine"] if path.endswith(".exe") else []) + [path], True)
+        counter = os.path.join(ROOT, "build", build, "reference_counter")
+        if os.path.exists(counter):
+            for method in ("subtables", "pairs"):
+                commands["%s %s" % (method, build)] = ([counter, method], True)
+    if not wine:
+        commands = {name: command for name, command in commands.items() if "windows" not in name}
+    if others:
+        commands["ent"] = (["ent"], False)
+        commands["numpy"] = ([SYSTEM_PYTHON, "-c", NUMPY], False)
+    return commands
+
+
+def timed_run(argv, stdin_path, report, environment):
     """Runs one command under GNU time, which starts it from a small process
     so that its peak memory is its own; returns (wall seconds, peak KiB)."""
-    stdin = open(stdin_path, "rb") if stdin_path else subprocess.DEVNULL
-    start = time.perf_counter()
-    status = subprocess.run([GNU_TIME, "-f", "%M", "-o", report] + argv, stdin=stdin,
-                            stdout=subprocess.DEVNULL).returncode
-    wall = time.perf_counter() - start
-    if stdin_path:
-        stdin.close()
+    with open(stdin_path, "rb") if stdin_path else open(os.devnull, "rb") as stdin:
+        start = time.perf_counter()
+        status = subprocess.run([GNU_TIME, "-f", "%M", "-o", report] + argv, stdin=stdin,
+                                stdout=subprocess.DEVNULL, env=environment).returncode
+        wall = time.perf_counter() - start
     if status != 0:
         sys.exit("%s failed with status %d" % (" ".join(argv), status))
     with open(report) as lines:
@@ -106,55 +135,61 @@ def timed_run(argv, stdin_path, report):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--entropy", default="build/native/entropy", help="the program to time")
-    parser.add_argument("--size", default="1GiB", help="bytes per input (1GiB; k, M, G suffixes)")
-    parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--size", default="512MiB", help="bytes per input (512MiB; k, M, G suffixes)")
+    parser.add_argument("--rounds", type=int, default=7)
     parser.add_argument("--dir", default=os.environ.get("TMPDIR", "/tmp"), help="where the inputs are kept")
-    parser.add_argument("--commands", default="entropy,cat,ent,numpy")
-    parser.add_argument("--inputs", default="uniform,repeated,text")
+    parser.add_argument("--inputs", default="uniform,text,zeros")
+    parser.add_argument("--others", action="store_true", help="also time ent and numpy")
     options = parser.parse_args()
-    commands = options.commands.split(",")
     size = parse_size(options.size)
-    entropy = os.path.abspath(options.entropy)
 
-    install_missing(commands)
+    install_missing(options.others)
     inputs = generate(options.dir, size, options.inputs.split(","))
     report = os.path.join(options.dir, "time-report.txt")
+    wine = shutil.which("wine") is not None
+    environment = wine_environment(options.dir) if wine else dict(os.environ)
+    commands = commands_to_time(options.others, wine)
 
     times = {(kind, name): [] for kind in inputs for name in commands}
     peaks = {(kind, name): [] for kind in inputs for name in commands}
     for round_number in range(options.rounds):
         for kind, path in inputs.items():
-            for name in commands:
-                # Back into the page cache: numpy's gigabytes can push it out.
-                timed_run(["cat"], path, report)
-                wall, peak = timed_run(*command_line(name, entropy, path), report)
+            timed_run(["cat"], path, report, environment)
+            for name, (argv, reads_stdin) in commands.items():
+                wall, peak = timed_run(argv if reads_stdin else argv + [path], path if reads_stdin else None,
+                                       report, environment)
                 times[kind, name].append(wall)
                 peaks[kind, name].append(peak)
         print("round %d of %d done" % (round_number + 1, options.rounds), file=sys.stderr)
+    if wine:
+        subprocess.run(["wineserver", "-k"], env=environment, check=False)
 
+    median = {key: statistics.median(values) for key, values in times.items()}
     print("Inputs of %d bytes, %d rounds, median wall time; peak is the largest resident set." %
           (size, options.rounds))
     print()
-    print("| input | command | median s | GiB/s | peak MiB |")
-    print("|---|---|---|---|---|")
-    medians = {}
-    for kind in inputs:
-        for name in commands:
-            medians[kind, name] = statistics.median(times[kind, name])
-            print("| %s | %s | %.3f | %.2f | %.1f |" % (kind, name, medians[kind, name],
-                                                        size / (1 << 30) / medians[kind, name],
-                                                        max(peaks[kind, name]) / 1024))
-    ratios = [("entropy/cat", "entropy", "cat"), ("ent/entropy", "ent", "entropy"),
-              ("numpy/entropy", "numpy", "entropy")]
-    ratios = [ratio for ratio in ratios if ratio[1] in commands and ratio[2] in commands]
-    if ratios:
-        print()
-        print("| input | " + " | ".join(ratio[0] for ratio in ratios) + " |")
-        print("|---|" + "---|" * len(ratios))
-        for kind in inputs:
-            print("| %s | " % kind + " | ".join("%.2f" % (medians[kind, top] / medians[kind, bottom])
-                                               for _, top, bottom in ratios) + " |")
+    print("| command | " + " | ".join("%s s | peak MiB" % kind for kind in inputs) + " |")
+    print("|---|" + "---|---|" * len(inputs))
+    for name in commands:
+        print("| %s | " % name + " | ".join("%.3f | %.1f" % (median[kind, name], max(peaks[kind, name]) / 1024)
+                                          for kind in inputs) + " |")
+    print()
+    print("| build | ratio | " + " | ".join(inputs) + " |")
+    print("|---|---|" + "---|" * len(inputs))
+    for build, (_, sibling) in BUILDS.items():
+        name = "entropy " + build
+        if name not in commands:
+            continue
+        rows = [("entropy/cat", lambda kind: median[kind, "cat"])]
+        references = ["%s %s" % (method, sibling) for method in ("subtables", "pairs")]
+        if all(reference in commands for reference in references):
+            rows.append(("entropy/fastest reference",
+                         lambda kind: min(median[kind, reference] for reference in references)))
+        if sibling != build and "entropy " + sibling in commands:
+            rows.append(("entropy/" + sibling, lambda kind: median[kind, "entropy " + sibling]))
+        for label, divisor in rows:
+            print("| %s | %s | " % (build, label) +
+                  " | ".join("%.2f" % (median[kind, name] / divisor(kind)) for kind in inputs) + " |")
 
 
 if __name__ == "__main__":

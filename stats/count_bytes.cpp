@@ -35,6 +35,9 @@ stream_size count_bytes(std::istream& input, byte_counts& counts) {
     // ceiling: `headroom` is how many more bytes they can take for sure.
     tally_tables tallies{};
     stream_size headroom = counter_ceiling;
+    // Bytes in the tables not yet added in: adding them in costs a pass over
+    // all the tables, which blocks counted on the exact path need not repeat.
+    stream_size tallied = 0;
     stream_size total = 0;
     try {
         do {
@@ -49,12 +52,16 @@ stream_size count_bytes(std::istream& input, byte_counts& counts) {
             const std::span bytes(reinterpret_cast<const unsigned char*>(block.data()),
                                   static_cast<std::size_t>(length));
             if (length > headroom) {
-                add_tallies(counts, tallies);
+                if (tallied > 0) {
+                    add_tallies(counts, tallies);
+                    tallied = 0;
+                }
                 headroom = counter_ceiling - *std::max_element(counts.begin(), counts.end());
             }
             if (length <= headroom) {
                 tally(tallies, bytes);
                 headroom -= length;
+                tallied += length;
             } else {
                 count_block(counts, bytes);
                 headroom = 0;

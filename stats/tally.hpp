@@ -6,12 +6,14 @@
 
 #include "stats/stats.hpp"
 
-// Four tables, so that a run of one byte value does not make every increment
-// wait for the previous one to the same counter.
-using tally_tables = std::array<byte_counts, 4>;
+// Scratch counts: one counter for each pair of adjacent bytes, at index
+// first | second << 8, so that equal bytes close together rarely wait for
+// the same counter; then one for each single byte left at the end of a span.
+inline constexpr std::size_t pair_counters = 65536;
+using tally_tables = std::array<std::uint32_t, pair_counters + 256>;
 
 // Adds the count of every byte of `bytes` to `tables`. The caller makes
-// sure no counter can pass the ceiling.
+// sure no byte value can pass the ceiling.
 void tally(tally_tables& tables, std::span<const unsigned char> bytes);
 
 // Adds `tables` into `counts` and clears them.

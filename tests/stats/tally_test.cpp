@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "stats/tally.hpp"
@@ -25,25 +28,56 @@ byte_counts fast_counts(const byte_string& bytes) {
     return counts;
 }
 
-// Inputs of every shape the fast path treats differently: no runs, runs of
-// sixteen equal bytes (aligned or not), and the tail after the last word.
+byte_string text_of(std::size_t length, std::mt19937& generator) {
+    const std::string words[] = {"the ", "entropy ", "of ", "a ", "stream\n", "is ", "measured ", "in ", "bits. "};
+    byte_string text;
+    while (text.size() < length) {
+        const std::string& word = words[generator() % std::size(words)];
+        text.insert(text.end(), word.begin(), word.end());
+    }
+    text.resize(length);
+    return text;
+}
+
+// Inputs of every shape the fast path treats differently: no runs, text,
+// runs of one byte (64-byte chunks and the chunks and pairs around them),
+// and the tails after the last chunk and the last pair.
 std::vector<std::pair<std::string, byte_string>> shaped_inputs() {
     std::mt19937 generator(99);
     std::vector<std::pair<std::string, byte_string>> inputs;
-    for (const int size : {0, 1, 7, 8, 15, 16, 17, 31, 32, 33, 63, 64, 65, 4095, 4096}) {
+    for (const int size : {0, 1, 2, 3, 7, 8, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129, 4095, 4096, 4097}) {
         const auto length = static_cast<std::size_t>(size);
-        byte_string uniform(length), skewed(length), equal(length, 0xe5), two_values(length);
+        byte_string uniform(length), skewed(length), equal(length, 0xe5), two_values(length), alternating(length);
         std::geometric_distribution<int> geometric(0.2);
         for (std::size_t i = 0; i < length; ++i) {
             uniform[i] = static_cast<unsigned char>(generator());
             skewed[i] = static_cast<unsigned char>(std::min(255, geometric(generator)));
             two_values[i] = generator() % 8 == 0 ? 0x00 : 0xff;
+            alternating[i] = i % 2 == 0 ? 0x00 : 0xff;
         }
         const auto label = [size](std::string kind) { return kind.append(", length ").append(std::to_string(size)); };
         inputs.emplace_back(label("uniform"), uniform);
         inputs.emplace_back(label("skewed"), skewed);
+        inputs.emplace_back(label("text"), text_of(length, generator));
         inputs.emplace_back(label("all equal"), equal);
         inputs.emplace_back(label("two values"), two_values);
+        inputs.emplace_back(label("alternating"), alternating);
+    }
+    // Runs of 0x00 and 0xFF of every length from 0 to 200 in random bytes,
+    // starting on both sides of a 64-byte and of a 4096-byte boundary, and
+    // ending on the last byte of a block.
+    for (int length = 0; length <= 200; ++length) {
+        const auto run = static_cast<std::size_t>(length);
+        for (const std::size_t start : {std::size_t{0}, std::size_t{1}, std::size_t{63}, std::size_t{64 - 5},
+                                        std::size_t{4096 - 100}, std::size_t{4096 - 1}, 4096 - run}) {
+            const auto value = static_cast<unsigned char>(length % 2 == 0 ? 0x00 : 0xff);
+            byte_string bytes(start + run + 70);
+            for (unsigned char& byte : bytes) {
+                byte = static_cast<unsigned char>(generator());
+            }
+            std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(start), run, value);
+            inputs.emplace_back("run of " + std::to_string(length) + " at " + std::to_string(start), bytes);
+        }
     }
     byte_string all_values;
     for (int round = 0; round < 16; ++round) {
@@ -54,7 +88,7 @@ std::vector<std::pair<std::string, byte_string>> shaped_inputs() {
     inputs.emplace_back("all 256 values, 16 times", all_values);
     byte_string runs_and_noise;
     for (int run = 0; run < 300; ++run) {
-        runs_and_noise.insert(runs_and_noise.end(), generator() % 40, static_cast<unsigned char>(run));
+        runs_and_noise.insert(runs_and_noise.end(), generator() % 200, static_cast<unsigned char>(run));
         runs_and_noise.push_back(static_cast<unsigned char>(generator()));
     }
     inputs.emplace_back("runs of every length", runs_and_noise);
@@ -67,6 +101,20 @@ TEST(Tally, AgreesWithThePlainLoop) {
     }
 }
 
+// The same inputs through the whole scan: 4096-byte blocks, the tables
+// added in at the end, and the total.
+TEST(Tally, ScanAgreesWithThePlainLoop) {
+    for (const auto& [name, bytes] : shaped_inputs()) {
+        if (bytes.empty()) {
+            continue;
+        }
+        std::istringstream stream(std::string(bytes.begin(), bytes.end()));
+        byte_counts counts;
+        EXPECT_EQ(count_bytes(stream, counts), static_cast<stream_size>(bytes.size())) << name;
+        EXPECT_EQ(counts, plain_counts(bytes)) << name;
+    }
+}
+
 TEST(Tally, AddsToWhatTheTablesHold) {
     const byte_string bytes(4096, 0x41);
     tally_tables tables{};
@@ -76,9 +124,8 @@ TEST(Tally, AddsToWhatTheTablesHold) {
     counts[0x41] = 5;
     add_tallies(counts, tables);
     EXPECT_EQ(counts[0x41], 5U + 8192U);
-    for (const byte_counts& table : tables) {
-        EXPECT_EQ(table, byte_counts{}) << "tables are cleared";
-    }
+    EXPECT_TRUE(std::ranges::all_of(tables, [](std::uint32_t counter) { return counter == 0; }))
+        << "tables are cleared";
 }
 
 TEST(Tally, CountsJustBelowTheCeilingStayExact) {

@@ -1,0 +1,121 @@
+// The simple counting methods that entropy's scan is measured against: read
+// standard input in 128 KiB chunks with read(2) and count its bytes, with
+// 64-byte run detection ahead of either of two loops. Prints the total.
+// usage: reference_counter subtables|pairs < FILE (below 4 GiB: 32-bit counters)
+//   subtables: 8 tables of 256 counters, filled from 32-bit loads
+//   pairs:     one counter per pair of adjacent bytes (65536), folded at the end
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t chunk_size = 128 * 1024;
+
+std::uint32_t load32(const unsigned char* bytes) {
+    std::uint32_t value = 0;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
+bool is_run(const unsigned char* bytes) {
+    if (load32(bytes) != bytes[0] * 0x01010101U) {
+        return false;
+    }
+    unsigned char difference = 0;
+    for (std::size_t at = 0; at < 64; ++at) {
+        difference |= static_cast<unsigned char>(bytes[at] ^ bytes[0]);
+    }
+    return difference == 0;
+}
+
+void count_subtables(std::vector<std::uint32_t>& tables, const unsigned char* data, std::size_t size,
+                     std::array<std::uint64_t, 256>& singles) {
+    std::size_t offset = 0;
+    for (; offset + 64 <= size; offset += 64) {
+        if (is_run(data + offset)) {
+            singles[data[offset]] += 64;
+            continue;
+        }
+        for (std::size_t at = offset; at < offset + 64; at += 8) {
+            const std::uint32_t low = load32(data + at);
+            const std::uint32_t high = load32(data + at + 4);
+            ++tables[0 * 256 + (low & 0xff)];
+            ++tables[1 * 256 + ((low >> 8) & 0xff)];
+            ++tables[2 * 256 + ((low >> 16) & 0xff)];
+            ++tables[3 * 256 + (low >> 24)];
+            ++tables[4 * 256 + (high & 0xff)];
+            ++tables[5 * 256 + ((high >> 8) & 0xff)];
+            ++tables[6 * 256 + ((high >> 16) & 0xff)];
+            ++tables[7 * 256 + (high >> 24)];
+        }
+    }
+    for (; offset < size; ++offset) {
+        ++singles[data[offset]];
+    }
+}
+
+void count_pairs(std::vector<std::uint32_t>& pairs, const unsigned char* data, std::size_t size,
+                 std::array<std::uint64_t, 256>& singles) {
+    std::size_t offset = 0;
+    for (; offset + 64 <= size; offset += 64) {
+        if (is_run(data + offset)) {
+            singles[data[offset]] += 64;
+            continue;
+        }
+        for (std::size_t at = offset; at < offset + 64; at += 4) {
+            const std::uint32_t value = load32(data + at);
+            ++pairs[value & 0xffff];
+            ++pairs[value >> 16];
+        }
+    }
+    for (; offset < size; ++offset) {
+        ++singles[data[offset]];
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string_view method = argc == 2 ? argv[1] : "";
+    if (method != "subtables" && method != "pairs") {
+        std::fputs("usage: reference_counter subtables|pairs < FILE\n", stderr);
+        return 2;
+    }
+    std::vector<unsigned char> chunk(chunk_size);
+    std::vector<std::uint32_t> tables(8 * 256);
+    std::vector<std::uint32_t> pairs(65536);
+    std::array<std::uint64_t, 256> singles{};
+    for (;;) {
+        const ssize_t got = read(STDIN_FILENO, chunk.data(), chunk.size());
+        if (got < 0) {
+            std::perror("read");
+            return 1;
+        }
+        if (got == 0) {
+            break;
+        }
+        if (method == "subtables") {
+            count_subtables(tables, chunk.data(), static_cast<std::size_t>(got), singles);
+        } else {
+            count_pairs(pairs, chunk.data(), static_cast<std::size_t>(got), singles);
+        }
+    }
+    std::uint64_t total = 0;
+    for (std::size_t value = 0; value < 256; ++value) {
+        total += singles[value];
+        for (std::size_t table = 0; table < 8; ++table) {
+            total += tables[table * 256 + value];
+        }
+    }
+    for (const std::uint32_t count : pairs) {
+        total += 2 * std::uint64_t{count};
+    }
+    std::printf("%llu\n", static_cast<unsigned long long>(total));
+    return 0;
+}
