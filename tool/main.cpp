@@ -8,7 +8,7 @@
 #include "tool/platform.hpp"
 
 int main() {
-    set_binary_mode();
+    prepare_standard_streams();
     static standard_input_buffer standard_input;
     std::cin.rdbuf(&standard_input);
     try {

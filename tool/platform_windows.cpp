@@ -6,9 +6,10 @@
 
 #include "tool/platform.hpp"
 
-// Without this the runtime would turn CR LF into LF and stop reading at the
-// first 0x1A byte, and would write the report's line feed as CR LF.
-void set_binary_mode() {
+// Without binary mode the runtime would turn CR LF into LF and stop reading
+// at the first 0x1A byte, and would write the report's line feed as CR LF.
+// Windows reads files ahead by itself.
+void prepare_standard_streams() {
     static_cast<void>(_setmode(_fileno(stdin), _O_BINARY));
     static_cast<void>(_setmode(_fileno(stdout), _O_BINARY));
 }
