@@ -94,8 +94,8 @@ def wine_environment(directory):
     that starting a program costs little."""
     environment = dict(os.environ, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
                        WINEPREFIX=os.path.join(directory, "wine-prefix"))
-    subprocess.run(["wineserver", "-p"], env=environment, check=True)
     subprocess.run(["wineboot", "--init"], env=environment, capture_output=True, check=True)
+    subprocess.run(["wineserver", "-p"], env=environment, check=True)
     return environment
 
 
