@@ -20,7 +20,7 @@ git clone -q "$PWD" "$other"
 status=0
 for preset in native windows-x64 windows-x86; do
     (cd "$other" &&
-     cmake --preset "$preset" -DENTROPY_BUILD_TESTS=OFF -DENTROPY_BUILD_BENCHMARKS=OFF >/dev/null &&
+     cmake --preset "$preset" --no-warn-unused-cli -DENTROPY_BUILD_TESTS=OFF -DENTROPY_BUILD_BENCHMARKS=OFF >/dev/null &&
      cmake --build --preset "$preset" >/dev/null &&
      cpack --preset "$preset" >/dev/null)
     program=build/$preset/entropy
