@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the release presets a second time, in a clone of this commit at
 # another path, and demands the same bytes as this tree's build: the
-# programs, the packages and their SHA256SUMS. The second tree builds no
-# tests. Run after the presets' own workflows and packages.
+# programs, the packages and their SHA256SUMS. The second tree is built as
+# where GoogleTest and Google Benchmark are missing, which also shows that the
+# program builds without them. Run after the presets' own workflows and
+# packages.
 # Usage: scripts/check-reproducible.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,7 +22,8 @@ git clone -q "$PWD" "$other"
 status=0
 for preset in native windows-x64 windows-x86; do
     (cd "$other" &&
-     cmake --preset "$preset" --no-warn-unused-cli -DENTROPY_BUILD_TESTS=OFF -DENTROPY_BUILD_BENCHMARKS=OFF >/dev/null &&
+     cmake --preset "$preset" -DENTROPY_GTEST_SOURCE_DIR= -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
+           -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON | grep -E "not found" &&
      cmake --build --preset "$preset" >/dev/null &&
      cpack --preset "$preset" >/dev/null)
     program=build/$preset/entropy

@@ -3,7 +3,8 @@
 # all four builds: the Windows programs under Wine, 32-bit Linux, and the
 # native build, which also checks that all four print the same, runs the
 # end-to-end cases under valgrind and lints the code; then the native build
-# again under the address and undefined-behaviour sanitizers, and the fuzzers.
+# again under the address and undefined-behaviour sanitizers, and the fuzzers;
+# last, that a second tree at another path builds the same release bytes.
 # Usage: scripts/run-tests.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,3 +35,4 @@ for preset in windows-x64 windows-x86 linux-x86 native sanitize fuzz; do
     cmake --workflow --preset "$preset" --fresh
     ctest --preset "$preset" -j "$(nproc)"
 done
+scripts/check-reproducible.sh
