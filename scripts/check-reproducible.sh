@@ -22,7 +22,7 @@ git clone -q "$PWD" "$other"
 status=0
 for preset in native windows-x64 windows-x86; do
     (cd "$other" &&
-     cmake --preset "$preset" -DENTROPY_GTEST_SOURCE_DIR= -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+     cmake --preset "$preset" --no-warn-unused-cli -DENTROPY_GTEST_SOURCE_DIR= -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
            -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON | grep -E "not found" &&
      cmake --build --preset "$preset" >/dev/null &&
      cpack --preset "$preset" >/dev/null)
