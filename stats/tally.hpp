@@ -10,7 +10,8 @@
 // first | second << 8, so that equal bytes close together rarely wait for
 // the same counter; then one for each single byte left at the end of a span.
 inline constexpr std::size_t pair_counters = 65536;
-using tally_tables = std::array<std::uint32_t, pair_counters + 256>;
+inline constexpr std::size_t tally_counters = pair_counters + 256;
+using tally_tables = std::array<std::uint32_t, tally_counters>;
 
 // Adds the count of every byte of `bytes` to `tables`. The caller makes
 // sure no byte value can pass the ceiling.

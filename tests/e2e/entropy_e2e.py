@@ -4,7 +4,6 @@ pipes, odd descriptors), exact standard output, exact error line, status.
 
 usage: entropy_e2e.py GROUP -- COMMAND...   (COMMAND runs the program)
 """
-import math
 import os
 import random
 import signal
@@ -15,6 +14,9 @@ import threading
 import time
 from dataclasses import dataclass, field
 from decimal import ROUND_HALF_UP, Decimal
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from reference_estimate import entropy_of_counts  # noqa: E402
 
 CEILING = 4294967294
 
@@ -42,14 +44,8 @@ def report(entropy, size):
 def report_of_counts(counts):
     """The report for a stream with these byte counts (a list of 256), with
     the entropy summed in ascending byte value as the program does."""
-    ln2 = math.log(2.0)
     total = sum(counts)
-    entropy = 0.0
-    for count in counts:
-        if count:
-            probability = count / total
-            entropy = entropy - math.log(probability) / ln2 * probability
-    return report(entropy, total)
+    return report(entropy_of_counts(counts, total), total)
 
 
 def report_of(data):

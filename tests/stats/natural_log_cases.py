@@ -4,12 +4,14 @@ correctly rounded results, computed with mpmath, for the unit tests of every
 build. The hard-to-round arguments are read from the file given.
 Usage: natural_log_cases.py HARD_CASES_FILE > natural_log_cases.inc
 """
+import os
 import struct
 import sys
 
 import mpmath
 
-from estimate_reference import bits_of, correctly_rounded_log
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from reference_estimate import bits_of, correctly_rounded_log  # noqa: E402
 
 
 def from_bits(bits):

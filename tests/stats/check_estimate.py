@@ -6,40 +6,20 @@ estimate forms them, half spread over the bit patterns of (0, 1]. "entropy":
 reference entropy takes each logarithm correctly rounded and every other
 step in double, in the defined order. The program under test prints the
 results (estimate_values).
-Usage: estimate_reference.py log|entropy [--count N] -- COMMAND...
+Usage: check_estimate.py log|entropy [--count N] -- COMMAND...
 """
 import argparse
+import os
 import random
 import struct
 import subprocess
 import sys
 
-import mpmath
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from reference_estimate import bits_of, correctly_rounded_log, entropy_of_counts  # noqa: E402
 
-mpmath.mp.prec = 300
 CEILING = 4294967294
 SEED = 20261220
-
-
-def bits_of(value):
-    return struct.unpack("<Q", struct.pack("<d", value))[0]
-
-
-def correctly_rounded_log(value):
-    """ln(value) rounded to the nearest double: 300 bits lie far beyond the
-    hardest case, so rounding that once more to 53 bits is exact."""
-    logarithm = mpmath.log(mpmath.mpf(value))
-    with mpmath.workprec(53):
-        return float(+logarithm)
-
-
-def reference_entropy(counts, total):
-    ln2 = correctly_rounded_log(2.0)
-    entropy = 0.0
-    for count in counts:
-        probability = count / total
-        entropy = entropy - correctly_rounded_log(probability) / ln2 * probability
-    return entropy
 
 
 def log_cases(count):
@@ -60,7 +40,7 @@ def entropy_cases(count):
         counts = [generator.randint(1, min(CEILING, 2 ** generator.randint(1, 32)))
                   for _ in range(generator.randint(2, 4))]
         total = sum(counts)
-        yield " ".join(map(str, [total] + counts)), bits_of(reference_entropy(counts, total))
+        yield " ".join(map(str, [total] + counts)), bits_of(entropy_of_counts(counts, total))
 
 
 def main():
