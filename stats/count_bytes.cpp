@@ -43,7 +43,8 @@ stream_size count_bytes(std::istream& input, byte_counts& counts) {
         do {
             input.read(block.data(), block_size);
             // A short block sets end-of-file with fail; fail alone means the
-            // stream could not deliver.
+            // stream could not deliver. (The tool's own stream throws before
+            // this, through its exception mask; other streams need the check.)
             if (input.fail() && !input.eof()) {
                 throw std::runtime_error("Cannot read stream");
             }

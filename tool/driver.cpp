@@ -1,7 +1,7 @@
 #include "tool/driver.hpp"
 
-#include <sstream>
 #include <stdexcept>
+#include <string>
 
 #include "tool/number_format.hpp"
 
@@ -19,21 +19,18 @@ double measure_stream(std::istream& input, stream_size& size) {
 
 void write_report(std::ostream& output, double entropy, stream_size size) {
     // Composed in memory first, so that nothing reaches the output before the
-    // whole line exists.
-    std::stringstream report;
-    report << "Stream entropy : " << format_entropy(entropy) << " ; "
-           << "Stream size : " << size << std::endl;
-    output << report.rdbuf();
+    // whole line exists; a short write sets the stream's flags by itself.
+    const std::string report =
+        "Stream entropy : " + format_entropy(entropy) + " ; Stream size : " + std::to_string(size) + '\n';
+    output.write(report.data(), static_cast<std::streamsize>(report.size()));
     output.flush();
-    // A copy that breaks off part way leaves characters behind without
-    // flagging the output stream.
-    const bool copied_whole = report.rdbuf()->in_avail() <= 0;
-    if (!copied_whole || !output) {
+    if (!output.good()) {
         throw std::runtime_error("Cannot write report");
     }
 }
 
 void write_error(std::ostream& errors, std::string_view message) {
-    errors << "Error: " << message << std::endl;
+    const std::string line = "Error: " + std::string(message) + '\n';
+    errors.write(line.data(), static_cast<std::streamsize>(line.size()));
     errors.flush();
 }

@@ -9,12 +9,17 @@
 
 int main() {
     prepare_standard_streams();
-    static standard_input_buffer standard_input;
-    std::cin.rdbuf(&standard_input);
+    // A stream of its own over standard input, not std::cin rewired: nothing
+    // else reads standard input, and no global stream points at a local.
+    standard_input_buffer standard_input_bytes;
+    std::istream standard_input(&standard_input_bytes);
     try {
-        std::cin.exceptions(std::ios_base::badbit);
+        // A read error makes the buffer throw; the stream sets bad, the mask
+        // passes the failure on, and measure_stream names it "Cannot read
+        // stream".
+        standard_input.exceptions(std::ios_base::badbit);
         stream_size size = 0;
-        const double entropy = measure_stream(std::cin, size);
+        const double entropy = measure_stream(standard_input, size);
         write_report(std::cout, entropy, size);
     } catch (const std::exception& failure) {
         write_error(std::cerr, failure.what());
