@@ -8,60 +8,39 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <istream>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 #include <streambuf>
 #include <string>
+#include <vector>
 
+#include "fake_sources.hpp"
 #include "stats/stats.hpp"
 
 namespace {
 
 enum class source_failure : std::uint8_t { none, runtime_error, stream_failure, foreign_exception };
 
-// Hands out `bytes` in chunks of cycling sizes; at `fail_at` it raises the
-// chosen failure instead of delivering more.
-class fuzz_source : public std::streambuf {
-public:
-    fuzz_source(std::string bytes, unsigned chunk_seed, source_failure failure, std::size_t fail_at)
-        : bytes_(std::move(bytes)), chunk_seed_(chunk_seed), failure_(failure), fail_at_(fail_at) {}
+// Chunk sizes that the fuzz data picks a starting point in.
+std::vector<std::size_t> chunk_sizes(unsigned seed) {
+    std::vector<std::size_t> sizes = {1, 2, 3, 7, 16, 100, 4095, 4096, 4097, 65536};
+    std::rotate(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(seed % sizes.size()), sizes.end());
+    return sizes;
+}
 
-protected:
-    int_type underflow() override {
-        if (failure_ != source_failure::none && handed_out_ == fail_at_) {
-            switch (failure_) {
-            case source_failure::runtime_error:
-                throw std::runtime_error("source failed");
-            case source_failure::stream_failure:
-                throw std::ios_base::failure("source failed");
-            default:
-                throw 42;
-            }
-        }
-        static constexpr std::array<std::size_t, 10> sizes = {1, 2, 3, 7, 16, 100, 4095, 4096, 4097, 65536};
-        std::size_t chunk = sizes[(chunk_seed_ + chunks_++) % sizes.size()];
-        chunk = std::min(chunk, bytes_.size() - handed_out_);
-        if (failure_ != source_failure::none && fail_at_ > handed_out_) {
-            chunk = std::min(chunk, fail_at_ - handed_out_);
-        }
-        if (chunk == 0) {
-            return traits_type::eof();
-        }
-        char* const start = bytes_.data() + handed_out_;
-        setg(start, start, start + chunk);
-        handed_out_ += chunk;
-        return traits_type::to_int_type(*start);
+std::function<void()> thrower(source_failure failure) {
+    switch (failure) {
+    case source_failure::runtime_error:
+        return [] { throw std::runtime_error("source failed"); };
+    case source_failure::stream_failure:
+        return [] { throw std::ios_base::failure("source failed"); };
+    default:
+        return [] { throw 42; };
     }
-
-private:
-    std::string bytes_;
-    unsigned chunk_seed_;
-    source_failure failure_;
-    std::size_t fail_at_;
-    std::size_t chunks_ = 0;
-    std::size_t handed_out_ = 0;
-};
+}
 
 void require(bool condition) {
     if (!condition) {
@@ -89,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (bad_in_mask && initial_state == 3) {
         return 0;  // setting that state would throw before the scan
     }
-    fuzz_source source(payload, data[3], failure, fail_at);
+    chunked_source source(payload, chunk_sizes(data[3]),
+                          failure == source_failure::none ? std::nullopt : std::optional(fail_at), thrower(failure));
     std::istream stream(&source);
     stream.exceptions(bad_in_mask ? std::ios_base::badbit : std::ios_base::goodbit);
     stream.setstate(states[initial_state]);

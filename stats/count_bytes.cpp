@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <stdexcept>
 
@@ -31,13 +32,19 @@ stream_size count_bytes(std::istream& input, byte_counts& counts) {
     // One buffer for the whole scan, not one per block.
     // cppcheck-suppress variableScope
     std::array<char, block_size> block{};
-    // Blocks go to the fast path's tables while no counter can pass the
-    // ceiling: `headroom` is how many more bytes they can take for sure.
-    tally_tables tallies{};
+    // Full blocks go to the fast path's tables while no counter can pass the
+    // ceiling: `headroom` is how many more bytes they can take for sure. The
+    // tables are set up at the first full block, so that a stream of a few
+    // bytes never pays for them, and added in when the headroom runs out
+    // and at the end.
+    std::optional<tally_tables> tallies;
+    const auto add_in_tallies = [&] {
+        if (tallies) {
+            add_tallies(counts, *tallies);
+            tallies.reset();
+        }
+    };
     stream_size headroom = counter_ceiling;
-    // Bytes in the tables not yet added in: adding them in costs a pass over
-    // all the tables, which blocks counted on the exact path need not repeat.
-    stream_size tallied = 0;
     stream_size total = 0;
     try {
         do {
@@ -53,26 +60,25 @@ stream_size count_bytes(std::istream& input, byte_counts& counts) {
             const std::span bytes(reinterpret_cast<const unsigned char*>(block.data()),
                                   static_cast<std::size_t>(length));
             if (length > headroom) {
-                if (tallied > 0) {
-                    add_tallies(counts, tallies);
-                    tallied = 0;
-                }
+                add_in_tallies();
                 headroom = counter_ceiling - *std::max_element(counts.begin(), counts.end());
             }
-            if (length <= headroom) {
-                tally(tallies, bytes);
+            if (length == block_size && length <= headroom) {
+                if (!tallies) {
+                    tallies.emplace();
+                }
+                tally(*tallies, bytes);
                 headroom -= length;
-                tallied += length;
             } else {
                 count_block(counts, bytes);
-                headroom = 0;
+                headroom = length <= headroom ? headroom - length : 0;
             }
         } while (!input.eof());
     } catch (...) {
-        add_tallies(counts, tallies);
+        add_in_tallies();
         throw;
     }
-    add_tallies(counts, tallies);
+    add_in_tallies();
     if (total == 0) {
         throw std::runtime_error("Stream is empty");
     }

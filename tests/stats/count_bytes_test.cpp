@@ -4,7 +4,8 @@
 #include <random>
 #include <string>
 
-#include "stats/fake_sources.hpp"
+#include "fake_sources.hpp"
+#include "failure_message.hpp"
 #include "stats/stats.hpp"
 
 namespace {
@@ -29,19 +30,6 @@ byte_counts reference_counts(const std::string& bytes) {
 
 stream_size sum_of(const byte_counts& counts) {
     return std::accumulate(counts.begin(), counts.end(), stream_size{0});
-}
-
-// Expects `scan` to throw std::runtime_error with exactly `message`.
-template <typename Scan>
-void expect_failure(Scan scan, const std::string& message) {
-    try {
-        scan();
-        ADD_FAILURE() << "no exception, expected " << message;
-    } catch (const std::ios_base::failure& failure) {
-        ADD_FAILURE() << "stream failure " << failure.what() << ", expected " << message;
-    } catch (const std::runtime_error& error) {
-        EXPECT_EQ(error.what(), message);
-    }
 }
 
 TEST(CountBytes, CountsEveryByteValueUnaltered) {
@@ -105,7 +93,7 @@ TEST(CountBytes, EmptyInputIsRejected) {
     std::istream stream(&source);
     byte_counts counts;
     counts.fill(9);
-    expect_failure([&] { count_bytes(stream, counts); }, "Stream is empty");
+    EXPECT_EQ(failure_message([&] { count_bytes(stream, counts); }), "Stream is empty");
     EXPECT_EQ(sum_of(counts), 0);
 }
 
@@ -114,7 +102,7 @@ TEST(CountBytes, StreamAtEndOnEntryIsNotRead) {
     std::istream stream(&source);
     stream.setstate(std::ios_base::eofbit);
     byte_counts counts;
-    expect_failure([&] { count_bytes(stream, counts); }, "Stream is empty");
+    EXPECT_EQ(failure_message([&] { count_bytes(stream, counts); }), "Stream is empty");
     EXPECT_EQ(source.block_reads(), 0);
 }
 
@@ -124,7 +112,7 @@ TEST(CountBytes, StreamFailedOnEntryCannotBeRead) {
         std::istream stream(&source);
         stream.setstate(state);
         byte_counts counts;
-        expect_failure([&] { count_bytes(stream, counts); }, "Cannot read stream");
+        EXPECT_EQ(failure_message([&] { count_bytes(stream, counts); }), "Cannot read stream");
     }
 }
 
@@ -153,7 +141,7 @@ TEST(CountBytes, SourceThatThrowsMidStream) {
         chunked_source source(input, {4096}, 5000);
         std::istream stream(&source);
         byte_counts counts;
-        expect_failure([&] { count_bytes(stream, counts); }, "Cannot read stream");
+        EXPECT_EQ(failure_message([&] { count_bytes(stream, counts); }), "Cannot read stream");
         EXPECT_EQ(sum_of(counts), 4096) << "the first block stays counted";
     }
 }
@@ -172,7 +160,7 @@ TEST(CountBytesCeiling, OccurrencePastTheCeilingIsRejected) {
     repeated_source source('\xab', stream_size{counter_ceiling} + 1);
     std::istream stream(&source);
     byte_counts counts;
-    expect_failure([&] { count_bytes(stream, counts); }, "Character count too large");
+    EXPECT_EQ(failure_message([&] { count_bytes(stream, counts); }), "Character count too large");
     EXPECT_EQ(counts[0xab], counter_ceiling);
     EXPECT_EQ(sum_of(counts), stream_size{counter_ceiling});
 }

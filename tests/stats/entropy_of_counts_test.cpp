@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "failure_message.hpp"
 #include "stats/stats.hpp"
 
 namespace {
@@ -71,12 +72,7 @@ TEST(EntropyOfCounts, NearlyEqualCountsGiveEight) {
 }
 
 TEST(EntropyOfCounts, NegativeTotalIsRejected) {
-    try {
-        entropy_of_counts(table_of({{'a', 1}}), -1);
-        ADD_FAILURE() << "no exception";
-    } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "Probability is non-positive");
-    }
+    EXPECT_EQ(failure_message([] { entropy_of_counts(table_of({{'a', 1}}), -1); }), "Probability is non-positive");
 }
 
 }  // namespace

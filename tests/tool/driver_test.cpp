@@ -4,7 +4,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "stats/fake_sources.hpp"
+#include "fake_sources.hpp"
+#include "failure_message.hpp"
 #include "tool/driver.hpp"
 
 namespace {
@@ -35,15 +36,6 @@ protected:
     int sync() override { return -1; }
 };
 
-std::string error_text(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "no exception";
-}
-
 TEST(MeasureStream, StoresTheSizeAndReturnsTheEntropy) {
     chunked_source source("aab");
     std::istream input(&source);
@@ -70,7 +62,7 @@ TEST(MeasureStream, FailuresLeaveTheSizeAlone) {
         std::istream input(&source);
         input.exceptions(mask);
         stream_size size = 77;
-        EXPECT_EQ(error_text([&] { measure_stream(input, size); }), message) << name;
+        EXPECT_EQ(failure_message([&] { measure_stream(input, size); }), message) << name;
         EXPECT_EQ(size, 77) << name;
     }
 }
@@ -81,14 +73,7 @@ TEST(MeasureStream, StreamFailureBecomesCannotReadStream) {
     input.exceptions(std::ios_base::failbit);
     input.setstate(std::ios_base::badbit);
     stream_size size = 0;
-    try {
-        measure_stream(input, size);
-        ADD_FAILURE() << "no exception";
-    } catch (const std::ios_base::failure&) {
-        ADD_FAILURE() << "the stream's own failure escaped";
-    } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "Cannot read stream");
-    }
+    EXPECT_EQ(failure_message([&] { measure_stream(input, size); }), "Cannot read stream");
 }
 
 TEST(WriteReport, WritesTheExactLine) {
@@ -114,11 +99,11 @@ TEST(WriteReport, ReportThatCannotBeWrittenIsAFailure) {
     for (const std::size_t capacity : {std::size_t{0}, std::size_t{10}}) {
         full_device device(capacity);
         std::ostream output(&device);
-        EXPECT_EQ(error_text([&] { write_report(output, 1.0, 2); }), "Cannot write report") << capacity;
+        EXPECT_EQ(failure_message([&] { write_report(output, 1.0, 2); }), "Cannot write report") << capacity;
     }
     unflushable device;
     std::ostream output(&device);
-    EXPECT_EQ(error_text([&] { write_report(output, 1.0, 2); }), "Cannot write report");
+    EXPECT_EQ(failure_message([&] { write_report(output, 1.0, 2); }), "Cannot write report");
 }
 
 TEST(WriteError, WritesOneLine) {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "tool/number_format.hpp"
-#include "tool/printf_oracle.hpp"
+#include "printf_oracle.hpp"
 
 namespace {
 

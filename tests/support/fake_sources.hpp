@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <streambuf>
@@ -13,13 +14,15 @@
 #include <vector>
 
 // Hands out `data` in chunks whose sizes cycle through `chunk_sizes`, and
-// throws std::range_error("source broke") instead of going past `fail_at`
-// bytes. Counts the block reads (sgetn calls) it is asked for.
+// calls `fail` (by default: throw std::range_error("source broke")) instead
+// of going past `fail_at` bytes. Counts the block reads (sgetn calls) it is
+// asked for.
 class chunked_source : public std::streambuf {
 public:
     explicit chunked_source(std::string data, std::vector<std::size_t> chunk_sizes = {4096},
-                            std::optional<std::size_t> fail_at = std::nullopt)
-        : data_(std::move(data)), chunk_sizes_(std::move(chunk_sizes)), fail_at_(fail_at) {}
+                            std::optional<std::size_t> fail_at = std::nullopt,
+                            std::function<void()> fail = [] { throw std::range_error("source broke"); })
+        : data_(std::move(data)), chunk_sizes_(std::move(chunk_sizes)), fail_at_(fail_at), fail_(std::move(fail)) {}
 
     int block_reads() const { return block_reads_; }
 
@@ -31,7 +34,7 @@ protected:
 
     int_type underflow() override {
         if (fail_at_ && handed_out_ >= *fail_at_) {
-            throw std::range_error("source broke");
+            fail_();
         }
         std::size_t chunk = chunk_sizes_[next_chunk_++ % chunk_sizes_.size()];
         chunk = std::min({chunk, data_.size() - handed_out_, fail_at_.value_or(data_.size()) - handed_out_});
@@ -48,6 +51,7 @@ private:
     std::string data_;
     std::vector<std::size_t> chunk_sizes_;
     std::optional<std::size_t> fail_at_;
+    std::function<void()> fail_;
     std::size_t next_chunk_ = 0;
     std::size_t handed_out_ = 0;
     int block_reads_ = 0;
