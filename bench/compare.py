@@ -90,12 +90,14 @@ def generate(directory, size, kinds):
 
 
 def wine_environment(directory):
-    """A quiet Wine prefix of the benchmark's own, with a persistent server so
-    that starting a program costs little."""
-    environment = dict(os.environ, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
-                       WINEPREFIX=os.path.join(directory, "wine-prefix"))
-    subprocess.run(["wineboot", "--init"], env=environment, capture_output=True, check=True)
-    subprocess.run(["wineserver", "-p"], env=environment, check=True)
+    """The Windows tests' quiet Wine (tests/windows), with a prefix of the
+    benchmark's own and a persistent server, so that a start costs little."""
+    windows = os.path.join(ROOT, "tests", "windows")
+    environment = dict(os.environ, WINEPREFIX=os.path.join(directory, "wine-prefix"))
+    with open(os.path.join(windows, "wine.env"), encoding="ascii") as settings:
+        environment.update(line.strip().split("=", 1) for line in settings if line[:1].isupper())
+    subprocess.run(["sh", os.path.join(windows, "start-wine.sh"), "wineserver", "wineboot"],
+                   env=environment, stdout=subprocess.DEVNULL, check=True)
     return environment
 
 

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what the tests need where it is missing, then builds and tests
 # all four builds: the Windows programs under Wine, 32-bit Linux, and the
-# native build, which also checks that all four print the same, runs the
-# end-to-end cases under valgrind and lints the code; then the native build
-# again under the address and undefined-behaviour sanitizers, and the fuzzers;
-# last, that a second tree at another path builds the same release bytes.
+# native build, which also runs the end-to-end cases under valgrind and lints
+# the code; then the native build again under the address and
+# undefined-behaviour sanitizers, and the fuzzers. Last, that the four builds
+# print the same for the same inputs, and that a second tree at another path
+# builds the same release bytes.
 # Usage: scripts/run-tests.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,9 +31,10 @@ fi
 # on the path lacks it, Debian's own interpreter has the package.
 python3 -c 'import mpmath' 2>/dev/null || export PATH="/usr/bin:$PATH"
 
-export ENTROPY_REQUIRE_ALL_BUILDS=1
 for preset in windows-x64 windows-x86 linux-x86 native sanitize fuzz; do
     cmake --workflow --preset "$preset" --fresh
     ctest --preset "$preset" -j "$(nproc)"
 done
+python3 tests/e2e/builds_agree.py build/native/entropy build/linux-x86/entropy \
+    build/windows-x64/entropy.exe build/windows-x86/entropy.exe
 scripts/check-reproducible.sh

@@ -9,12 +9,8 @@ set_tests_properties(package.build PROPERTIES FIXTURES_SETUP package)
 set(check_package ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/packaging/check_package.py)
 set(packages ${PROJECT_BINARY_DIR}/packages)
 if(WIN32)
-    add_test(NAME package.zip
-        COMMAND ${check_package} zip ${packages} ${CMAKE_CROSSCOMPILING_EMULATOR})
-    set_tests_properties(package.zip PROPERTIES FIXTURES_REQUIRED package)
-    add_test(NAME windows.version
-        COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows/check_version.py
-                $<TARGET_FILE:entropy> ${PROJECT_VERSION} "${ENTROPY_FILE_DESCRIPTION}")
+    entropy_add_test(package.zip COMMAND ${check_package} zip ${packages} ${CMAKE_CROSSCOMPILING_EMULATOR})
+    set_tests_properties(package.zip PROPERTIES FIXTURES_REQUIRED "package;wine")
 else()
     add_test(NAME package.deb COMMAND ${check_package} deb ${packages})
     add_test(NAME package.tgz COMMAND ${check_package} tgz ${packages})

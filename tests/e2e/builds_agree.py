@@ -3,7 +3,6 @@
 demands byte-identical standard output, equal to the reference report.
 
 usage: builds_agree.py PROGRAM...   (a .exe runs under Wine)
-Exits 77 (skipped) when a program is missing, unless ENTROPY_REQUIRE_ALL_BUILDS is set.
 """
 import concurrent.futures
 import os
@@ -38,18 +37,25 @@ def inputs():
             data = b"".join(generator.choices(words, k=length // 4 + 1))[:length]
         cases.append(data)
     cases.append(b"\0" * 1000000 + b"\x01")
+    # Two byte values in counts whose report's sixth digit turns on the last
+    # bit of one term: a search of such tables for sums within an ulp of a
+    # rounding boundary found these.
+    for zeros, ones in ((294559, 743657), (878178, 1024169), (1483030, 1860684), (4497, 1072921)):
+        cases.append(b"\0" * zeros + b"\x01" * ones)
     return cases
 
 
-START_WINE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "windows", "start-wine.sh")
+WINDOWS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "windows")
 
 
 def start_wine(workdir):
-    """The Windows tests' quiet prefix and persistent server, in `workdir`."""
-    os.environ.setdefault("WINEPREFIX", os.path.join(workdir, "wine-prefix"))
-    os.environ["WINEDEBUG"] = "-all"
-    os.environ["WINEDLLOVERRIDES"] = "mscoree,mshtml="
-    subprocess.run(["sh", START_WINE, "wineserver", "wineboot"], stdout=subprocess.DEVNULL, check=True)
+    """A quiet prefix of its own in `workdir` and a persistent server, as the
+    Windows tests have (windows/wine.env, windows/start-wine.sh)."""
+    with open(os.path.join(WINDOWS, "wine.env"), encoding="ascii") as settings:
+        os.environ.update(line.strip().split("=", 1) for line in settings if line[:1].isupper())
+    os.environ["WINEPREFIX"] = os.path.join(workdir, "wine-prefix")
+    subprocess.run(["sh", os.path.join(WINDOWS, "start-wine.sh"), "wineserver", "wineboot"],
+                   stdout=subprocess.DEVNULL, check=True)
 
 
 def main():
@@ -57,7 +63,7 @@ def main():
     missing = [program for program in programs if not os.path.exists(program)]
     if missing:
         print("not built:", ", ".join(missing))
-        return 1 if os.environ.get("ENTROPY_REQUIRE_ALL_BUILDS") else 77
+        return 1
     commands = [["wine", program] if program.endswith(".exe") else [program] for program in programs]
     cases = inputs()
     failures = 0
