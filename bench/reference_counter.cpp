@@ -34,25 +34,17 @@ bool is_run(const unsigned char* bytes) {
     return difference == 0;
 }
 
-void count_subtables(std::vector<std::uint32_t>& tables, const unsigned char* data, std::size_t size,
-                     std::array<std::uint64_t, 256>& singles) {
+// Counts `size` bytes: 64 equal bytes in one step, any other 64 with
+// `count_chunk`, and the tail byte by byte.
+template <typename CountChunk>
+void count(const unsigned char* data, std::size_t size, std::array<std::uint64_t, 256>& singles,
+           CountChunk count_chunk) {
     std::size_t offset = 0;
     for (; offset + 64 <= size; offset += 64) {
         if (is_run(data + offset)) {
             singles[data[offset]] += 64;
-            continue;
-        }
-        for (std::size_t at = offset; at < offset + 64; at += 8) {
-            const std::uint32_t low = load32(data + at);
-            const std::uint32_t high = load32(data + at + 4);
-            ++tables[0 * 256 + (low & 0xff)];
-            ++tables[1 * 256 + ((low >> 8) & 0xff)];
-            ++tables[2 * 256 + ((low >> 16) & 0xff)];
-            ++tables[3 * 256 + (low >> 24)];
-            ++tables[4 * 256 + (high & 0xff)];
-            ++tables[5 * 256 + ((high >> 8) & 0xff)];
-            ++tables[6 * 256 + ((high >> 16) & 0xff)];
-            ++tables[7 * 256 + (high >> 24)];
+        } else {
+            count_chunk(data + offset);
         }
     }
     for (; offset < size; ++offset) {
@@ -60,22 +52,26 @@ void count_subtables(std::vector<std::uint32_t>& tables, const unsigned char* da
     }
 }
 
-void count_pairs(std::vector<std::uint32_t>& pairs, const unsigned char* data, std::size_t size,
-                 std::array<std::uint64_t, 256>& singles) {
-    std::size_t offset = 0;
-    for (; offset + 64 <= size; offset += 64) {
-        if (is_run(data + offset)) {
-            singles[data[offset]] += 64;
-            continue;
-        }
-        for (std::size_t at = offset; at < offset + 64; at += 4) {
-            const std::uint32_t value = load32(data + at);
-            ++pairs[value & 0xffff];
-            ++pairs[value >> 16];
-        }
+void count_subtables(std::vector<std::uint32_t>& tables, const unsigned char* chunk) {
+    for (std::size_t at = 0; at < 64; at += 8) {
+        const std::uint32_t low = load32(chunk + at);
+        const std::uint32_t high = load32(chunk + at + 4);
+        ++tables[0 * 256 + (low & 0xff)];
+        ++tables[1 * 256 + ((low >> 8) & 0xff)];
+        ++tables[2 * 256 + ((low >> 16) & 0xff)];
+        ++tables[3 * 256 + (low >> 24)];
+        ++tables[4 * 256 + (high & 0xff)];
+        ++tables[5 * 256 + ((high >> 8) & 0xff)];
+        ++tables[6 * 256 + ((high >> 16) & 0xff)];
+        ++tables[7 * 256 + (high >> 24)];
     }
-    for (; offset < size; ++offset) {
-        ++singles[data[offset]];
+}
+
+void count_pairs(std::vector<std::uint32_t>& pairs, const unsigned char* chunk) {
+    for (std::size_t at = 0; at < 64; at += 4) {
+        const std::uint32_t value = load32(chunk + at);
+        ++pairs[value & 0xffff];
+        ++pairs[value >> 16];
     }
 }
 
@@ -100,10 +96,11 @@ int main(int argc, char** argv) {
         if (got == 0) {
             break;
         }
+        const auto size = static_cast<std::size_t>(got);
         if (method == "subtables") {
-            count_subtables(tables, chunk.data(), static_cast<std::size_t>(got), singles);
+            count(chunk.data(), size, singles, [&](const unsigned char* bytes) { count_subtables(tables, bytes); });
         } else {
-            count_pairs(pairs, chunk.data(), static_cast<std::size_t>(got), singles);
+            count(chunk.data(), size, singles, [&](const unsigned char* bytes) { count_pairs(pairs, bytes); });
         }
     }
     std::uint64_t total = 0;
