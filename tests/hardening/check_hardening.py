@@ -15,6 +15,7 @@ pe: DYNAMIC_BASE (ASLR), NX_COMPAT and, on x86-64, HIGH_ENTROPY_VA.
 """
 import json
 import os
+import re
 import subprocess
 import sys
 
@@ -34,7 +35,8 @@ def check_elf(readelf, program, compile_commands, source_dir, x86):
     header = run(readelf, "-hlW", program)
     dynamic = run(readelf, "-dW", program)
     symbols = run(readelf, "--dyn-syms", "-W", program)
-    check(problems, "DYN (Position-Independent Executable" in header and "PIE" in dynamic, "PIE")
+    # An executable of type DYN flagged PIE (GNU and LLVM readelf word the type differently).
+    check(problems, re.search(r"Type:\s+DYN\b", header) is not None and "PIE" in dynamic.split(), "PIE")
     check(problems, "GNU_RELRO" in header, "RELRO segment")
     check(problems, "BIND_NOW" in dynamic, "BIND_NOW (full RELRO)")
     check(problems, "__stack_chk_fail" in symbols, "stack protector")
