@@ -96,6 +96,8 @@ def wine_environment(directory):
     environment = dict(os.environ, WINEPREFIX=os.path.join(directory, "wine-prefix"))
     with open(os.path.join(windows, "wine.env"), encoding="ascii") as settings:
         environment.update(line.strip().split("=", 1) for line in settings if line[:1].isupper())
+    # A server left from an earlier run of the prefix would refuse a new one.
+    subprocess.run(["wineserver", "-k"], env=environment, stderr=subprocess.DEVNULL, check=False)
     subprocess.run(["sh", os.path.join(windows, "start-wine.sh"), "wineserver", "wineboot"],
                    env=environment, stdout=subprocess.DEVNULL, check=True)
     return environment
