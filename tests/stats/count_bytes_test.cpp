@@ -148,7 +148,7 @@ TEST(CountBytes, SourceThatThrowsMidStream) {
 
 // The ceiling tests read four thousand million bytes each.
 TEST(CountBytesCeiling, CounterMayReachTheCeiling) {
-    repeated_source source('\0', counter_ceiling, "\x01");
+    repeated_source source(std::string(1, '\0'), counter_ceiling, "\x01");
     std::istream stream(&source);
     byte_counts counts;
     EXPECT_EQ(count_bytes(stream, counts), stream_size{counter_ceiling} + 1);
@@ -157,12 +157,24 @@ TEST(CountBytesCeiling, CounterMayReachTheCeiling) {
 }
 
 TEST(CountBytesCeiling, OccurrencePastTheCeilingIsRejected) {
-    repeated_source source('\xab', stream_size{counter_ceiling} + 1);
+    repeated_source source("\xab", stream_size{counter_ceiling} + 1);
     std::istream stream(&source);
     byte_counts counts;
     EXPECT_EQ(failure_message([&] { count_bytes(stream, counts); }), "Character count too large");
     EXPECT_EQ(counts[0xab], counter_ceiling);
     EXPECT_EQ(sum_of(counts), stream_size{counter_ceiling});
+}
+
+// Two byte values in turn never form a run, so they reach the ceiling
+// through the pair tables: both may, and one more occurrence is rejected.
+TEST(CountBytesCeiling, PairedValuesReachTheCeilingThroughThePairTables) {
+    repeated_source source("ab", counter_ceiling, "a");
+    std::istream stream(&source);
+    byte_counts counts;
+    EXPECT_EQ(failure_message([&] { count_bytes(stream, counts); }), "Character count too large");
+    EXPECT_EQ(counts['a'], counter_ceiling);
+    EXPECT_EQ(counts['b'], counter_ceiling);
+    EXPECT_EQ(sum_of(counts), 2 * stream_size{counter_ceiling});
 }
 
 }  // namespace

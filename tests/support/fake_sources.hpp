@@ -57,12 +57,15 @@ private:
     int block_reads_ = 0;
 };
 
-// `count` copies of one byte followed by `tail`, without holding them all.
+// `count` copies of `unit` (one or two bytes) followed by `tail`, without
+// holding them all.
 class repeated_source : public std::streambuf {
 public:
-    repeated_source(char byte, std::uint64_t count, std::string tail = {})
-        : remaining_(count), tail_(std::move(tail)) {
-        chunk_.fill(byte);
+    repeated_source(const std::string& unit, std::uint64_t count, std::string tail = {})
+        : remaining_(count * unit.size()), tail_(std::move(tail)) {
+        for (std::size_t at = 0; at < chunk_.size(); ++at) {
+            chunk_[at] = unit[at % unit.size()];
+        }
     }
 
 protected:
