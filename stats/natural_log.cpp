@@ -328,7 +328,7 @@ double exact_log(int exponent, std::uint64_t scaled) {
     const bool mantissa_below_one = scaled < one;
     for (std::size_t size = 10;; size *= 2) {
         // ln 2 = 2 atanh(1/3); ln m = 2 atanh((m - 1) / (m + 1)).
-        fixed_point exponent_part = twice_atanh(1, 3, size);
+        fixed_point exponent_part = twice_atanh_of_reciprocal(3, size);
         multiply_by(exponent_part, static_cast<std::uint32_t>(exponent < 0 ? -exponent : exponent));
         const fixed_point mantissa_part =
             twice_atanh(mantissa_below_one ? one - scaled : scaled - one, scaled + one, size);
