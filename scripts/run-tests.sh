@@ -14,18 +14,11 @@ packages=(cmake ninja-build g++ g++-multilib libgtest-dev googletest libbenchmar
           clang libclang-rt-14-dev clang-tidy cppcheck valgrind dpkg-dev lintian groff-base mandoc
           g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386)
 
-sudo=()
-[[ $(id -u) -eq 0 ]] || sudo=(sudo)
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-done
-if ((${#missing[@]})); then
-    # wine32 is a package of the i386 architecture.
-    dpkg --print-foreign-architectures | grep -qx i386 || "${sudo[@]}" dpkg --add-architecture i386
-    "${sudo[@]}" apt-get update
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+scripts/install-packages.sh "${packages[@]}"
+
+# Python writes no bytecode into the tree, which must stay clean for the
+# reproducibility check.
+export PYTHONDONTWRITEBYTECODE=1
 
 # The numeric tests take their reference from mpmath: where the first python3
 # on the path lacks it, Debian's own interpreter has the package.
