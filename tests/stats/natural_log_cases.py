@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes natural_log_cases.inc: arguments of the logarithm with their
 correctly rounded results, computed with mpmath, for the unit tests of every
-build. The hard-to-round arguments are read from the file given.
-Usage: natural_log_cases.py HARD_CASES_FILE > natural_log_cases.inc
+build. The hard-to-round arguments are read from log_hard_cases.txt beside
+this script: the published worst cases of the logarithm.
+Usage: natural_log_cases.py > natural_log_cases.inc
 """
 import os
 import struct
@@ -12,6 +13,8 @@ import mpmath
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from reference_estimate import bits_of, correctly_rounded_log  # noqa: E402
+
+HARD_CASES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "log_hard_cases.txt")
 
 
 def from_bits(bits):
@@ -52,7 +55,7 @@ def main():
     for name, value in named_arguments():
         value = float(value)
         print(f"{{0x{bits_of(value):016x}, 0x{bits_of(correctly_rounded_log(value)):016x}}},  // {name}")
-    with open(sys.argv[1], encoding="ascii") as hard_cases:
+    with open(HARD_CASES, encoding="ascii") as hard_cases:
         for line in hard_cases:
             if line.startswith("0x"):
                 value = float.fromhex(line.strip())
