@@ -16,9 +16,8 @@ from dataclasses import dataclass, field
 from decimal import ROUND_HALF_UP, Decimal
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from reference_estimate import entropy_of_counts  # noqa: E402
+from reference_estimate import COUNTER_CEILING, entropy_of_counts  # noqa: E402
 
-CEILING = 4294967294
 
 
 def expected_number(value):
@@ -215,9 +214,9 @@ def cases_faults():
 
 def cases_ceiling():
     return [
-        Case("a value %d times" % CEILING, stdin="sparse", sparse_size=CEILING,
+        Case("a value %d times" % COUNTER_CEILING, stdin="sparse", sparse_size=COUNTER_CEILING,
              out=b"Stream entropy : 0 ; Stream size : 4294967294\n"),
-        Case("a value %d times" % (CEILING + 1), stdin="sparse", sparse_size=CEILING + 1,
+        Case("a value %d times" % (COUNTER_CEILING + 1), stdin="sparse", sparse_size=COUNTER_CEILING + 1,
              err="Character count too large", status=1),
     ]
 

@@ -16,9 +16,8 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from reference_estimate import bits_of, correctly_rounded_log, entropy_of_counts  # noqa: E402
+from reference_estimate import COUNTER_CEILING, bits_of, correctly_rounded_log, entropy_of_counts  # noqa: E402
 
-CEILING = 4294967294
 SEED = 20261220
 
 
@@ -26,7 +25,8 @@ def log_cases(count):
     generator = random.Random(SEED)
     for index in range(count):
         if index % 2 == 0:
-            total = generator.randint(1, 5 * 10**9) if index % 4 == 0 else generator.randint(1, 256 * CEILING)
+            largest = 5 * 10**9 if index % 4 == 0 else 256 * COUNTER_CEILING
+            total = generator.randint(1, largest)
             value = generator.randint(1, total) / total
         else:
             value = struct.unpack("<d", struct.pack("<Q", generator.randint(1, bits_of(1.0))))[0]
@@ -37,7 +37,7 @@ def entropy_cases(count):
     generator = random.Random(SEED)
     for _ in range(count):
         # Small and large counts alike: a random number of bits for each.
-        counts = [generator.randint(1, min(CEILING, 2 ** generator.randint(1, 32)))
+        counts = [generator.randint(1, min(COUNTER_CEILING, 2 ** generator.randint(1, 32)))
                   for _ in range(generator.randint(2, 4))]
         total = sum(counts)
         yield " ".join(map(str, [total] + counts)), bits_of(entropy_of_counts(counts, total))

@@ -7,6 +7,9 @@ import mpmath
 
 mpmath.mp.prec = 300
 
+# The most a byte value may occur: one below the largest 32-bit value.
+COUNTER_CEILING = 4294967294
+
 
 def bits_of(value):
     return struct.unpack("<Q", struct.pack("<d", value))[0]
