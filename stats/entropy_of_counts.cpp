@@ -1,14 +1,8 @@
-#include <cfloat>
 #include <stdexcept>
 
+#include "stats/double_evaluation.hpp"
 #include "stats/natural_log.hpp"
 #include "stats/stats.hpp"
-
-// Every step below must be rounded to double: extended-precision evaluation
-// (x87 without SSE2) would change the last bits and so the printed digits.
-#if FLT_EVAL_METHOD != 0
-#error "entropy_of_counts needs double evaluation (FLT_EVAL_METHOD 0): build with SSE2 arithmetic"
-#endif
 
 double entropy_of_counts(const byte_counts& counts, stream_size total) {
     const double ln2 = natural_log(2.0);

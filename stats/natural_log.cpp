@@ -9,11 +9,7 @@
 #include <utility>
 #include <vector>
 
-// The error-free sums and products below are exact only when every step is
-// rounded to double on its own.
-#if FLT_EVAL_METHOD != 0
-#error "natural_log needs double evaluation (FLT_EVAL_METHOD 0): build with SSE2 arithmetic"
-#endif
+#include "stats/double_evaluation.hpp"
 
 // A fast path in double-double arithmetic gives ln(x) to a relative error far
 // below 2^-90 and keeps its result when both ends of that error bound round
