@@ -1,12 +1,20 @@
 #!/usr/bin/env python3
-"""Rewrites packages so that they hold nothing of the machine, the user or
-the hour of the build: every member owned by root, with the release time,
-mode 755 for folders and programs and 644 for other files, in name order.
-A .deb keeps its members and gets fixed ar headers (CPack writes the
-tarballs inside it that way already); a .tar.gz and a .zip are rebuilt.
+"""The one step that makes the packages reproducible: CPack makes them as it
+likes, then this rewrites each so that it holds nothing of the machine, the
+user, the umask or the hour of the build. Every member is owned by root,
+has the release time and mode 755 (folders and programs) or 644 (other
+files), and comes in name order, whatever the format:
+- .tar.gz and .zip: rebuilt from their members;
+- .deb: the ar archive keeps its members, with fixed headers, and the two
+  tarballs inside it (control.tar.gz, data.tar.gz) are rebuilt as a .tar.gz.
+The release time is SOURCE_DATE_EPOCH where it is set, otherwise the time
+of the commit built (packaging/CMakeLists.txt), otherwise that of the
+newest entry of the changelog, as Debian's tools take it.
 
-usage: normalize_packages.py RELEASE_TIME PACKAGE...
+usage: normalize.py release-time CHANGELOG   (prints the changelog's time)
+       normalize.py packages RELEASE_TIME PACKAGE...
 """
+import email.utils
 import gzip
 import io
 import sys
@@ -30,8 +38,12 @@ def normalize_deb(data, release_time):
     while offset < len(data):
         header = data[offset:offset + AR_HEADER]
         size = int(header[48:58])
-        fields = header[:16] + b"%-12d%-6d%-6d%-8o" % (release_time, 0, 0, 0o100644) + header[48:]
-        out += fields + data[offset + AR_HEADER:offset + AR_HEADER + size + size % 2]
+        name = header[:16].decode("ascii").strip().rstrip("/")
+        content = data[offset + AR_HEADER:offset + AR_HEADER + size]
+        if name.endswith(".tar.gz"):
+            content = normalize_tgz(content, release_time)
+        out += header[:16] + b"%-12d%-6d%-6d%-8o%-10d" % (release_time, 0, 0, 0o100644, len(content)) + header[58:]
+        out += content + b"\n" * (len(content) % 2)
         offset += AR_HEADER + size + size % 2
     return bytes(out)
 
@@ -68,13 +80,25 @@ def normalize_zip(data, release_time):
     return out.getvalue()
 
 
+def changelog_time(path):
+    """The time of the changelog's newest entry: its first trailer line."""
+    with open(path, encoding="utf-8") as changelog:
+        for line in changelog:
+            if line.startswith(" -- "):
+                return int(email.utils.parsedate_to_datetime(line.split(">", 1)[1].strip()).timestamp())
+    sys.exit("normalize.py: no entry in " + path)
+
+
 def main():
-    release_time = int(sys.argv[1])
-    for path in sys.argv[2:]:
+    if sys.argv[1:2] == ["release-time"]:
+        print(changelog_time(sys.argv[2]))
+        return
+    release_time = int(sys.argv[2])
+    for path in sys.argv[3:]:
         normalize = normalize_deb if path.endswith(".deb") else \
             normalize_tgz if path.endswith(".tar.gz") else normalize_zip if path.endswith(".zip") else None
         if normalize is None:
-            sys.exit("normalize_packages.py: no rule for " + path)
+            sys.exit("normalize.py: no rule for " + path)
         with open(path, "rb") as package:
             data = package.read()
         with open(path, "wb") as package:
