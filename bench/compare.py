@@ -33,6 +33,8 @@ NUMPY = ("import sys, numpy, scipy.stats; "
 SYSTEM_PYTHON = "/usr/bin/python3"
 GNU_TIME = "/usr/bin/time"
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests", "windows"))
+import wine as windows  # noqa: E402
 # build: (program, Linux sibling whose reference counters it is held to)
 BUILDS = {
     "native": ("build/native/entropy", "native"),
@@ -49,17 +51,8 @@ def parse_size(text):
 
 
 def install_missing(others):
-    needed = [] if os.path.exists(GNU_TIME) else ["time"]
-    if others and not shutil.which("ent"):
-        needed.append("ent")
-    if others and subprocess.run([SYSTEM_PYTHON, "-c", "import numpy, scipy.stats"],
-                                 capture_output=True).returncode != 0:
-        needed += ["python3-numpy", "python3-scipy"]
-    if needed:
-        sudo = [] if os.geteuid() == 0 else ["sudo"]
-        subprocess.run(sudo + ["apt-get", "update", "-q"], check=True)
-        subprocess.run(sudo + ["apt-get", "install", "-y", "-q", "--no-install-recommends"] + needed, check=True,
-                       env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
+    needed = ["time"] + (["ent", "python3-numpy", "python3-scipy"] if others else [])
+    subprocess.run([os.path.join(ROOT, "scripts", "install-packages.sh")] + needed, check=True)
 
 
 def generate(directory, size, kinds):
@@ -89,20 +82,6 @@ def generate(directory, size, kinds):
     return paths
 
 
-def wine_environment(directory):
-    """The Windows tests' quiet Wine (tests/windows), with a prefix of the
-    benchmark's own and a persistent server, so that a start costs little."""
-    windows = os.path.join(ROOT, "tests", "windows")
-    environment = dict(os.environ, WINEPREFIX=os.path.join(directory, "wine-prefix"))
-    with open(os.path.join(windows, "wine.env"), encoding="ascii") as settings:
-        environment.update(line.strip().split("=", 1) for line in settings if line[:1].isupper())
-    # A server left from an earlier run of the prefix would refuse a new one.
-    subprocess.run(["wineserver", "-k"], env=environment, stderr=subprocess.DEVNULL, check=False)
-    subprocess.run(["sh", os.path.join(windows, "start-wine.sh"), "wineserver", "wineboot"],
-                   env=environment, stdout=subprocess.DEVNULL, check=True)
-    return environment
-
-
 def commands_to_time(others, wine):
     """name -> (argv prefix, reads the file as standard input)."""
     commands = {"cat": (["cat"], True)}
@@ -110,7 +89,7 @@ def commands_to_time(others, wine):
         path = os.path.join(ROOT, program)
         if not os.path.exists(path):
             continue
-        commands["entropy " + build] = ((["wine"] if path.endswith(".exe") else []) + [path], True)
+        commands["entropy " + build] = (windows.command(path), True)
         counter = os.path.join(ROOT, "build", build, "reference_counter")
         if os.path.exists(counter):
             for method in ("subtables", "pairs"):
@@ -151,7 +130,10 @@ def main():
     inputs = generate(options.dir, size, options.inputs.split(","))
     report = os.path.join(options.dir, "time-report.txt")
     wine = shutil.which("wine") is not None
-    environment = wine_environment(options.dir) if wine else dict(os.environ)
+    prefix = os.path.join(options.dir, "wine-prefix")
+    if wine:
+        windows.start(prefix)
+    environment = windows.environment(prefix) if wine else dict(os.environ)
     commands = commands_to_time(options.others, wine)
 
     times = {(kind, name): [] for kind in inputs for name in commands}
@@ -166,7 +148,7 @@ def main():
                 peaks[kind, name].append(peak)
         print("round %d of %d done" % (round_number + 1, options.rounds), file=sys.stderr)
     if wine:
-        subprocess.run(["wineserver", "-k"], env=environment, check=False)
+        windows.stop(prefix)
 
     median = {key: statistics.median(values) for key, values in times.items()}
     print("Inputs of %d bytes, %d rounds, median wall time; peak is the largest resident set." %

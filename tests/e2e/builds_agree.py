@@ -13,6 +13,9 @@ import tempfile
 
 from entropy_e2e import report_of
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "windows"))
+import wine  # noqa: E402
+
 
 def inputs():
     generator = random.Random(4242)
@@ -45,32 +48,21 @@ def inputs():
     return cases
 
 
-WINDOWS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "windows")
-
-
-def start_wine(workdir):
-    """A quiet prefix of its own in `workdir` and a persistent server, as the
-    Windows tests have (windows/wine.env, windows/start-wine.sh)."""
-    with open(os.path.join(WINDOWS, "wine.env"), encoding="ascii") as settings:
-        os.environ.update(line.strip().split("=", 1) for line in settings if line[:1].isupper())
-    os.environ["WINEPREFIX"] = os.path.join(workdir, "wine-prefix")
-    subprocess.run(["sh", os.path.join(WINDOWS, "start-wine.sh"), "wineserver", "wineboot"],
-                   stdout=subprocess.DEVNULL, check=True)
-
-
 def main():
     programs = sys.argv[1:]
     missing = [program for program in programs if not os.path.exists(program)]
     if missing:
         print("not built:", ", ".join(missing))
         return 1
-    commands = [["wine", program] if program.endswith(".exe") else [program] for program in programs]
+    commands = [wine.command(program) for program in programs]
     cases = inputs()
     failures = 0
     with tempfile.TemporaryDirectory() as workdir:
-        uses_wine = any(command[0] == "wine" for command in commands)
+        uses_wine = any(program.endswith(".exe") for program in programs)
+        prefix = os.path.join(workdir, "wine-prefix")
         if uses_wine:
-            start_wine(workdir)
+            wine.start(prefix)
+            os.environ.update(wine.environment(prefix))
         try:
             paths = []
             for number, data in enumerate(cases):
@@ -96,7 +88,7 @@ def main():
                         print("    %s: %r" % (program, output))
         finally:
             if uses_wine:
-                subprocess.run(["wineserver", "-k"], check=False)
+                wine.stop(prefix)
     print("%d passed, %d failed" % (len(cases) - failures, failures))
     return 1 if failures else 0
 

@@ -212,6 +212,15 @@ def cases_faults():
     ]
 
 
+def cases_interrupted():
+    """The program reads again after a signal interrupts a read: the timer
+    preloaded from ENTROPY_INTERRUPTING_TIMER (interrupting_timer.cpp) fires
+    every millisecond while the FIFO delivers a byte every 20."""
+    data = b"slowly, a b c"
+    return [Case("reads interrupted by a signal", stdin="slow_fifo", data=data, out=report_of(data),
+                 env={"LD_PRELOAD": os.environ["ENTROPY_INTERRUPTING_TIMER"]})]
+
+
 def cases_ceiling():
     return [
         Case("a value %d times" % COUNTER_CEILING, stdin="sparse", sparse_size=COUNTER_CEILING,
@@ -231,8 +240,8 @@ def cases_large():
                  out=report_of_counts(counts), same_memory=True)]
 
 
-GROUPS = {"report": cases_report, "errors": cases_errors, "faults": cases_faults, "ceiling": cases_ceiling,
-          "large": cases_large}
+GROUPS = {"report": cases_report, "errors": cases_errors, "faults": cases_faults, "interrupted": cases_interrupted,
+          "ceiling": cases_ceiling, "large": cases_large}
 
 
 def run_measured(command, case, workdir):

@@ -106,6 +106,15 @@ TEST(WriteReport, ReportThatCannotBeWrittenIsAFailure) {
     EXPECT_EQ(failure_message([&] { write_report(output, 1.0, 2); }), "Cannot write report");
 }
 
+// A stream that failed before the report writes nothing, and sets only its
+// fail flag doing so: the report is still lost.
+TEST(WriteReport, StreamThatHasAlreadyFailedIsAFailure) {
+    std::ostringstream output;
+    output.setstate(std::ios_base::failbit);
+    EXPECT_EQ(failure_message([&] { write_report(output, 1.0, 2); }), "Cannot write report");
+    EXPECT_EQ(output.str(), "");
+}
+
 TEST(WriteError, WritesOneLine) {
     std::ostringstream errors;
     write_error(errors, "Stream is empty");
