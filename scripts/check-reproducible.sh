@@ -1,41 +1,115 @@
 #!/usr/bin/env bash
-# Builds the release presets a second time, in a clone of this commit at
-# another path, and demands the same bytes as this tree's build: the
-# programs, the packages and their SHA256SUMS. The second tree is built as
-# where GoogleTest and Google Benchmark are missing, which also shows that the
-# program builds without them. Run after the presets' own workflows and
-# packages.
-# Usage: scripts/check-reproducible.sh
+# Builds and packages the release presets twice, each time in a clone of
+# this commit at another path, and demands the same bytes from both: the
+# programs, the packages and their SHA256SUMS. A file that either tree lacks
+# is a difference. The second tree is configured as where GoogleTest and
+# Google Benchmark are missing, which also shows that the program builds
+# without them. Then the same for the native preset from two unpacked
+# source archives (`git archive`), which have no git history and take the
+# release time from the changelog; the program built there must run.
+#
+# The configure logs are kept in build/reproducible/. Any "not found" line
+# in them, other than those of the test libraries left out on purpose, is a
+# failure: it may mean packages that are not reproducible.
+#
+# Usage: scripts/check-reproducible.sh [--strict]
+#   --strict (as the test command runs it): a tree with uncommitted changes,
+#   which a clone would not have, is a failure rather than a skip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if [[ -n $(git status --porcelain --untracked-files=no) ]]; then
+if [[ -n $(git status --porcelain) ]]; then
+    git status --short
+    if [[ ${1:-} == --strict ]]; then
+        echo "FAILED: the tree has uncommitted changes, so its commit is not what was tested"
+        exit 1
+    fi
     echo "skipped: the tree has uncommitted changes, which a clone would not have"
     exit 0
 fi
 
+presets=(native windows-x64 windows-x86)
+without_test_libraries=(--no-warn-unused-cli -DENTROPY_GTEST_SOURCE_DIR= -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
+                        -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
+expected_not_found=("GoogleTest not found: the unit tests are left out"
+                    "Google Benchmark not found: the counting microbenchmark is not built")
+logs=$PWD/build/reproducible
+rm -rf "$logs"
+mkdir -p "$logs"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-other="$scratch/a/second/tree"
-git clone -q "$PWD" "$other"
-
 status=0
-for preset in native windows-x64 windows-x86; do
-    (cd "$other" &&
-     cmake --preset "$preset" --no-warn-unused-cli -DENTROPY_GTEST_SOURCE_DIR= -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
-           -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON | grep -E "not found" &&
-     cmake --build --preset "$preset" >/dev/null &&
-     cpack --preset "$preset" >/dev/null)
-    program=build/$preset/entropy
+
+# build TREE NAME PRESET [CONFIGURE OPTION...]: configures, builds and
+# packages PRESET in TREE, with the configure log in $logs/NAME-PRESET.log.
+build() {
+    local tree=$1 name=$2 preset=$3 log
+    shift 3
+    log=$logs/$name-$preset.log
+    if ! (cd "$tree" && cmake --preset "$preset" "$@" >"$log" 2>&1 && cmake --build --preset "$preset" >>"$log" 2>&1 &&
+          cpack --preset "$preset" >>"$log" 2>&1); then
+        cat "$log"
+        echo "FAILED: building $preset in $tree"
+        exit 1
+    fi
+    local line expected unexpected=0
+    while IFS= read -r line; do
+        line=${line#-- }
+        for expected in "${expected_not_found[@]}"; do
+            [[ $line == "$expected" ]] && continue 2
+        done
+        echo "UNEXPECTED in $log: $line"
+        unexpected=1
+    done < <(grep -i -E "not found|could not find" "$log" || true)
+    ((unexpected == 0)) || status=1
+}
+
+# compare FIRST SECOND PRESET: the program and every package of PRESET.
+compare() {
+    local first=$1 second=$2 preset=$3 file program=build/$3/entropy
     [[ $preset == windows-* ]] && program+=.exe
-    for file in "$program" "build/$preset/packages/"*.{deb,tar.gz,zip} "build/$preset/packages/SHA256SUMS"; do
-        [[ -e $file ]] || continue
-        if cmp -s "$file" "$other/$file"; then
+    local files
+    files=$( (cd "$first" && ls -d build/"$preset"/packages/*.* build/"$preset"/packages/SHA256SUMS 2>/dev/null
+              cd "$second" && ls -d build/"$preset"/packages/*.* build/"$preset"/packages/SHA256SUMS 2>/dev/null
+              echo "$program") | sort -u)
+    for file in $files; do
+        if [[ ! -f $first/$file || ! -f $second/$file ]]; then
+            echo "MISSING: $file (in only one tree)"
+            status=1
+        elif cmp -s "$first/$file" "$second/$file"; then
             echo "same:    $file"
         else
             echo "DIFFERS: $file"
             status=1
         fi
     done
+}
+
+first=$scratch/first/tree
+second=$scratch/a/second/tree
+git clone -q "$PWD" "$first"
+git clone -q "$PWD" "$second"
+for preset in "${presets[@]}"; do
+    build "$first" first "$preset"
+    build "$second" second "$preset" "${without_test_libraries[@]}"
+    compare "$first" "$second" "$preset"
 done
+
+echo "From source archives:"
+first=$scratch/archive/one
+second=$scratch/another/archive/two
+mkdir -p "$first" "$second"
+git archive HEAD | tar -x -C "$first"
+git archive HEAD | tar -x -C "$second"
+build "$first" archive native
+build "$second" archive-without-test-libraries native "${without_test_libraries[@]}"
+compare "$first" "$second" native
+if report=$("$first/build/native/entropy" <README.md); then
+    echo "runs:    $report"
+else
+    echo "FAILED: the program built from a source archive"
+    status=1
+fi
+
+((status == 0)) && echo "reproducible: every file the same" || echo "FAILED: not reproducible"
 exit "$status"

@@ -30,4 +30,4 @@ for preset in windows-x64 windows-x86 linux-x86 native sanitize fuzz; do
 done
 python3 tests/e2e/builds_agree.py build/native/entropy build/linux-x86/entropy \
     build/windows-x64/entropy.exe build/windows-x86/entropy.exe
-scripts/check-reproducible.sh
+scripts/check-reproducible.sh --strict
