@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""The one step that makes the packages reproducible: CPack makes them as it
-likes, then this rewrites each so that it holds nothing of the machine, the
-user, the umask or the hour of the build. Every member is owned by root,
+"""What makes the packages reproducible: CPack makes them as it likes (with
+SOURCE_DATE_EPOCH set for the tools it runs, such as strip), then this
+rewrites each so that it holds nothing of the machine, the user, the umask
+or the hour of the build. Every member is owned by root,
 has the release time and mode 755 (folders and programs) or 644 (other
 files), and comes in name order, whatever the format:
 - .tar.gz and .zip: rebuilt from their members;
