@@ -165,6 +165,19 @@ TEST(CountBytesCeiling, OccurrencePastTheCeilingIsRejected) {
     EXPECT_EQ(sum_of(counts), stream_size{counter_ceiling});
 }
 
+// The byte past the ceiling arrives inside a full block, after the headroom
+// was worked out again from the other value's count: 4097 bytes of 0x01
+// first, so that the blocks of 0x00 that follow start one byte later.
+TEST(CountBytesCeiling, OccurrencePastTheCeilingInsideAFullBlockIsRejected) {
+    repeated_source source(std::string(1, '\0'), stream_size{counter_ceiling} + 1, {}, std::string(4097, '\x01'));
+    std::istream stream(&source);
+    byte_counts counts;
+    EXPECT_EQ(failure_message([&] { count_bytes(stream, counts); }), "Character count too large");
+    EXPECT_EQ(counts[1], 4097U);
+    EXPECT_EQ(counts[0], counter_ceiling);
+    EXPECT_EQ(sum_of(counts), 4097 + stream_size{counter_ceiling});
+}
+
 // Two byte values in turn never form a run, so they reach the ceiling
 // through the pair tables: both may, and one more occurrence is rejected.
 TEST(CountBytesCeiling, PairedValuesReachTheCeilingThroughThePairTables) {

@@ -57,12 +57,12 @@ private:
     int block_reads_ = 0;
 };
 
-// `count` copies of `unit` (one or two bytes) followed by `tail`, without
-// holding them all.
+// `head`, then `count` copies of `unit` (one or two bytes), then `tail`,
+// without holding them all.
 class repeated_source : public std::streambuf {
 public:
-    repeated_source(const std::string& unit, std::uint64_t count, std::string tail = {})
-        : remaining_(count * unit.size()), tail_(std::move(tail)) {
+    repeated_source(const std::string& unit, std::uint64_t count, std::string tail = {}, std::string head = {})
+        : remaining_(count * unit.size()), tail_(std::move(tail)), head_(std::move(head)) {
         for (std::size_t at = 0; at < chunk_.size(); ++at) {
             chunk_[at] = unit[at % unit.size()];
         }
@@ -70,7 +70,10 @@ public:
 
 protected:
     int_type underflow() override {
-        if (remaining_ > 0) {
+        if (!head_done_ && !head_.empty()) {
+            head_done_ = true;
+            setg(head_.data(), head_.data(), head_.data() + head_.size());
+        } else if (remaining_ > 0) {
             const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(remaining_, chunk_.size()));
             remaining_ -= size;
             setg(chunk_.data(), chunk_.data(), chunk_.data() + size);
@@ -87,5 +90,7 @@ private:
     std::array<char, 1 << 16> chunk_{};
     std::uint64_t remaining_;
     std::string tail_;
+    std::string head_;
     bool tail_done_ = false;
+    bool head_done_ = false;
 };
