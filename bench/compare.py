@@ -1,20 +1,24 @@
 #!/usr/bin/env python3
 """Times every build of entropy that is built against cat and against the
-simple reference counters of its own word size, on generated inputs
-(uniform random bytes, text, zeros), all in the page cache.
+simple reference counters of its own word size, on inputs in the page
+cache: uniform random bytes, text, zeros and a tar of this machine's system
+files.
 
-usage: bench/compare.py [--size BYTES] [--rounds N] [--dir DIR]
-                        [--inputs uniform,text,zeros] [--others]
+usage: bench/compare.py [--size BYTES] [--zeros-size BYTES] [--rounds N] [--dir DIR]
+                        [--inputs uniform,text,zeros,system] [--tree DIR] [--others]
 
-Builds are looked for where their presets put them: build/native and
-build/linux-x86 (each with its reference_counter), build/windows-x64 and
-build/windows-x86 (run under Wine, against their Linux siblings). Each round
-runs every command once on every input, interleaved, after a read that puts
-the file in the page cache. The tables give each command's median wall time
-and peak resident memory (GNU time), then per build the ratios entropy/cat,
+Builds are looked for where their presets put them in the source tree (or
+--tree): build/native and build/linux-x86, each with its reference_counter,
+and build/windows-x64 and build/windows-x86, run under Wine and held to
+their Linux siblings. Each round runs every command once on every input,
+interleaved, after a read that puts the file in the page cache; each
+program also runs on a one-byte input, so that a program's start can be
+taken off. The first table gives each command's median wall time and peak
+resident memory (GNU time); the second, per build, the ratios entropy/cat,
 entropy/fastest reference (the faster of `reference_counter subtables` and
 `reference_counter pairs` of the same word size) and, for the Windows
-programs, entropy.exe/its Linux sibling. --others adds ent and a
+programs, their time net of Wine's start (less the time on one byte) over
+their Linux sibling's time net of its own start. --others adds ent and a
 numpy/scipy one-liner. Installs time (and ent, python3-numpy, python3-scipy
 for --others) with apt-get where missing.
 """
@@ -55,20 +59,28 @@ def install_missing(others):
     subprocess.run([os.path.join(ROOT, "scripts", "install-packages.sh")] + needed, check=True)
 
 
-def generate(directory, size, kinds):
-    """Writes the inputs (once; kept for later runs) and returns their paths."""
+def generate(directory, sizes):
+    """Writes the inputs (once; kept for later runs) and returns their paths.
+    `sizes` maps each kind of input to its length."""
     paths = {}
     chunk = 1 << 24
     words = [b"the ", b"entropy ", b"of ", b"a ", b"stream\n", b"is ", b"measured ", b"in ", b"bits. ",
              b"Lorem ", b"ipsum ", b"dolor ", b"sit ", b"amet, "]
-    for kind in kinds:
+    for kind, size in sizes.items():
         path = os.path.join(directory, "%s-%d.bin" % (kind, size))
         paths[kind] = path
-        if os.path.exists(path) and os.path.getsize(path) == size:
+        if os.path.exists(path) and os.path.getsize(path) >= min(size, 1):
             continue
         generator = random.Random(kind)
         with open(path + ".part", "wb") as out:
-            left = size
+            if kind == "system":
+                # Programs, libraries and documents as they lie on disk.
+                archive = subprocess.Popen(["tar", "--sort=name", "-cf", "-", "/usr/bin", "/usr/lib", "/usr/share"],
+                                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+                out.write(archive.stdout.read(size))
+                archive.kill()
+                archive.wait()
+            left = size if kind != "system" else 0
             while left > 0:
                 if kind == "uniform":
                     block = os.urandom(min(chunk, left))
@@ -82,20 +94,18 @@ def generate(directory, size, kinds):
     return paths
 
 
-def commands_to_time(others, wine):
+def commands_to_time(tree, others, wine):
     """name -> (argv prefix, reads the file as standard input)."""
     commands = {"cat": (["cat"], True)}
     for build, (program, _) in BUILDS.items():
-        path = os.path.join(ROOT, program)
-        if not os.path.exists(path):
+        path = os.path.join(tree, program)
+        if not os.path.exists(path) or (path.endswith(".exe") and not wine):
             continue
         commands["entropy " + build] = (windows.command(path), True)
-        counter = os.path.join(ROOT, "build", build, "reference_counter")
+        counter = os.path.join(tree, "build", build, "reference_counter")
         if os.path.exists(counter):
             for method in ("subtables", "pairs"):
                 commands["%s %s" % (method, build)] = ([counter, method], True)
-    if not wine:
-        commands = {name: command for name, command in commands.items() if "windows" not in name}
     if others:
         commands["ent"] = (["ent"], False)
         commands["numpy"] = ([SYSTEM_PYTHON, "-c", NUMPY], False)
@@ -117,65 +127,81 @@ def timed_run(argv, stdin_path, report, environment):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--size", default="512MiB", help="bytes per input (512MiB; k, M, G suffixes)")
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[1])
+    parser.add_argument("--size", default="512MiB", help="bytes of the other inputs (512MiB; k, M, G suffixes)")
+    parser.add_argument("--zeros-size", default="2GiB", help="bytes of zeros (2GiB)")
     parser.add_argument("--rounds", type=int, default=7)
     parser.add_argument("--dir", default=os.environ.get("TMPDIR", "/tmp"), help="where the inputs are kept")
-    parser.add_argument("--inputs", default="uniform,text,zeros")
+    parser.add_argument("--inputs", default="uniform,text,zeros,system")
+    parser.add_argument("--tree", default=ROOT, help="the source tree whose builds are timed")
     parser.add_argument("--others", action="store_true", help="also time ent and numpy")
     options = parser.parse_args()
-    size = parse_size(options.size)
 
     install_missing(options.others)
-    inputs = generate(options.dir, size, options.inputs.split(","))
+    sizes = {kind: parse_size(options.zeros_size if kind == "zeros" else options.size)
+             for kind in options.inputs.split(",")}
+    inputs = generate(options.dir, sizes)
+    one_byte = os.path.join(options.dir, "one-byte.bin")
+    with open(one_byte, "wb") as out:
+        out.write(b"x")
     report = os.path.join(options.dir, "time-report.txt")
     wine = shutil.which("wine") is not None
     prefix = os.path.join(options.dir, "wine-prefix")
     if wine:
         windows.start(prefix)
     environment = windows.environment(prefix) if wine else dict(os.environ)
-    commands = commands_to_time(options.others, wine)
+    commands = commands_to_time(options.tree, options.others, wine)
+    programs = [name for name in commands if name.startswith("entropy ")]
 
-    times = {(kind, name): [] for kind in inputs for name in commands}
-    peaks = {(kind, name): [] for kind in inputs for name in commands}
+    times = {}
+    peaks = {}
     for round_number in range(options.rounds):
         for kind, path in inputs.items():
             timed_run(["cat"], path, report, environment)
             for name, (argv, reads_stdin) in commands.items():
                 wall, peak = timed_run(argv if reads_stdin else argv + [path], path if reads_stdin else None,
                                        report, environment)
-                times[kind, name].append(wall)
-                peaks[kind, name].append(peak)
+                times.setdefault((kind, name), []).append(wall)
+                peaks.setdefault(name, []).append(peak)
+        for name in programs:
+            times.setdefault(("one byte", name), []).append(timed_run(commands[name][0], one_byte, report,
+                                                                      environment)[0])
         print("round %d of %d done" % (round_number + 1, options.rounds), file=sys.stderr)
     if wine:
         windows.stop(prefix)
 
     median = {key: statistics.median(values) for key, values in times.items()}
-    print("Inputs of %d bytes, %d rounds, median wall time; peak is the largest resident set." %
-          (size, options.rounds))
+    print("Inputs: %s; %d rounds, median wall time in seconds; peak is the largest resident set." %
+          (", ".join("%s %d bytes" % (kind, os.path.getsize(path)) for kind, path in inputs.items()),
+           options.rounds))
     print()
-    print("| command | " + " | ".join("%s s | peak MiB" % kind for kind in inputs) + " |")
-    print("|---|" + "---|---|" * len(inputs))
+    print("| command | " + " | ".join(inputs) + " | one byte | peak MiB |")
+    print("|---|" + "---|" * (len(inputs) + 2))
     for name in commands:
-        print("| %s | " % name + " | ".join("%.3f | %.1f" % (median[kind, name], max(peaks[kind, name]) / 1024)
-                                          for kind in inputs) + " |")
+        start = "%.3f" % median["one byte", name] if ("one byte", name) in median else "-"
+        print("| %s | " % name + " | ".join("%.3f" % median[kind, name] for kind in inputs) +
+              " | %s | %.1f |" % (start, max(peaks[name]) / 1024))
     print()
     print("| build | ratio | " + " | ".join(inputs) + " |")
     print("|---|---|" + "---|" * len(inputs))
+
+    def net(kind, name):
+        return median[kind, name] - median["one byte", name]
+
     for build, (_, sibling) in BUILDS.items():
         name = "entropy " + build
         if name not in commands:
             continue
-        rows = [("entropy/cat", lambda kind: median[kind, "cat"])]
+        rows = [("entropy/cat", lambda kind: median[kind, name] / median[kind, "cat"])]
         references = ["%s %s" % (method, sibling) for method in ("subtables", "pairs")]
         if all(reference in commands for reference in references):
-            rows.append(("entropy/fastest reference",
-                         lambda kind: min(median[kind, reference] for reference in references)))
+            rows.append(("entropy/fastest reference", lambda kind: median[kind, name] /
+                         min(median[kind, reference] for reference in references)))
         if sibling != build and "entropy " + sibling in commands:
-            rows.append(("entropy/" + sibling, lambda kind: median[kind, "entropy " + sibling]))
-        for label, divisor in rows:
-            print("| %s | %s | " % (build, label) +
-                  " | ".join("%.2f" % (median[kind, name] / divisor(kind)) for kind in inputs) + " |")
+            rows.append(("net of start, entropy/" + sibling,
+                         lambda kind: net(kind, name) / net(kind, "entropy " + sibling)))
+        for label, ratio in rows:
+            print("| %s | %s | " % (build, label) + " | ".join("%.2f" % ratio(kind) for kind in inputs) + " |")
 
 
 if __name__ == "__main__":

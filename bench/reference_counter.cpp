@@ -1,6 +1,7 @@
 // The simple counting methods that entropy's scan is measured against: read
-// standard input in 128 KiB chunks with read(2) and count its bytes, with
-// 64-byte run detection ahead of either of two loops. Prints the total.
+// standard input in 128 KiB chunks with read(2) and count the bytes where
+// the read put them, with 64-byte run detection ahead of either of two
+// loops. Prints the total.
 // usage: reference_counter subtables|pairs < FILE (below 4 GiB: 32-bit counters)
 //   subtables: 8 tables of 256 counters, filled from 32-bit loads
 //   pairs:     one counter per pair of adjacent bytes (65536), folded at the end
@@ -23,15 +24,24 @@ std::uint32_t load32(const unsigned char* bytes) {
     return value;
 }
 
+// Whether all 64 bytes equal the first: four 16-byte vector compares (SSE2
+// on x86), after one word that rules out most other chunks.
+using vector16 = unsigned char __attribute__((vector_size(16)));
+
 bool is_run(const unsigned char* bytes) {
     if (load32(bytes) != bytes[0] * 0x01010101U) {
         return false;
     }
-    unsigned char difference = 0;
-    for (std::size_t at = 0; at < 64; ++at) {
-        difference |= static_cast<unsigned char>(bytes[at] ^ bytes[0]);
+    const vector16 first = vector16{} + bytes[0];
+    vector16 difference{};
+    for (std::size_t at = 0; at < 64; at += 16) {
+        vector16 lane;
+        std::memcpy(&lane, bytes + at, sizeof lane);
+        difference |= lane ^ first;
     }
-    return difference == 0;
+    std::uint64_t halves[2];
+    std::memcpy(halves, &difference, sizeof halves);
+    return (halves[0] | halves[1]) == 0;
 }
 
 // Counts `size` bytes: 64 equal bytes in one step, any other 64 with
