@@ -15,7 +15,7 @@ using stream_size = std::int64_t;
 // No counter ever holds more than this: one below the largest 32-bit value.
 inline constexpr std::uint32_t counter_ceiling = 4294967294U;
 
-// Clears `counts`, reads `input` to its end in 4096-byte blocks and counts
+// Clears `counts`, reads `input` to its end in blocks of 128 KiB and counts
 // every byte. Returns the number of bytes read, always above 0. Throws
 // std::runtime_error with "Stream is empty", "Cannot read stream" or
 // "Character count too large"; exceptions raised by the stream itself pass

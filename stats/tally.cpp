@@ -1,5 +1,7 @@
 #include "stats/tally.hpp"
 
+#include <array>
+#include <bit>
 #include <cstring>
 #include <type_traits>
 
@@ -9,6 +11,7 @@ namespace {
 // 32 on 32-bit ones, where 64-bit shifts take two instructions each.
 using word = std::conditional_t<sizeof(void*) >= 8, std::uint64_t, std::uint32_t>;
 constexpr std::size_t run_length = 64;
+constexpr std::size_t subtables = pair_counters;
 
 word load_word(const unsigned char* bytes) {
     word value = 0;
@@ -16,20 +19,59 @@ word load_word(const unsigned char* bytes) {
     return value;
 }
 
-void tally_word(tally_tables& tables, word value) {
-    for (std::size_t pair = 0; pair < sizeof(word) / 2; ++pair) {
-        ++tables[static_cast<std::size_t>((value >> (16 * pair)) & 0xffffU)];
+void tally_pairs(tally_tables& tables, const unsigned char* chunk) {
+    for (std::size_t at = 0; at < run_length; at += 4) {
+        std::uint32_t value = 0;
+        std::memcpy(&value, chunk + at, 4);
+        ++tables[value & 0xffffU];
+        ++tables[value >> 16];
     }
 }
 
-// Whether all 64 bytes equal the first; compilers turn this into vector
-// compares.
-bool is_run(const unsigned char* bytes) {
-    unsigned char difference = 0;
-    for (std::size_t at = 0; at < run_length; ++at) {
-        difference |= static_cast<unsigned char>(bytes[at] ^ bytes[0]);
+void tally_subtables(tally_tables& tables, const unsigned char* chunk) {
+    for (std::size_t at = 0; at < run_length; at += sizeof(word)) {
+        const word value = load_word(chunk + at);
+        const std::size_t first_table = subtables + (at % subtable_count) * 256;
+        for (std::size_t byte = 0; byte < sizeof(word); ++byte) {
+            ++tables[first_table + byte * 256 + static_cast<std::size_t>((value >> (8 * byte)) & 0xffU)];
+        }
     }
-    return difference == 0;
+}
+
+// Whether all 64 bytes equal the first: four 16-byte vector compares, which
+// are SSE2 on x86 and NEON on ARM, with no dispatch at run time.
+using vector16 = unsigned char __attribute__((vector_size(16)));
+
+bool is_run(const unsigned char* bytes) {
+    const vector16 first = vector16{} + bytes[0];
+    vector16 difference{};
+    for (std::size_t at = 0; at < run_length; at += sizeof(vector16)) {
+        vector16 lane;
+        std::memcpy(&lane, bytes + at, sizeof lane);
+        difference |= lane ^ first;
+    }
+    std::array<std::uint64_t, 2> halves{};
+    std::memcpy(halves.data(), &difference, sizeof halves);
+    return (halves[0] | halves[1]) == 0;
+}
+
+// Whether a span's bytes vary so much that their pairs would crowd the
+// cache, as in compressed or encrypted data, judged from its first 256
+// bytes: random bytes show about 160 distinct values there, programs and
+// libraries mostly below 100, text about 20.
+constexpr std::size_t sample_length = 256;
+constexpr int varied_values = 128;
+
+bool is_varied(std::span<const unsigned char> bytes) {
+    if (bytes.size() < sample_length) {
+        return false;
+    }
+    std::array<std::uint64_t, 4> seen{};
+    for (const unsigned char byte : bytes.first(sample_length)) {
+        seen[byte >> 6U] |= std::uint64_t{1} << (byte & 63U);
+    }
+    return std::popcount(seen[0]) + std::popcount(seen[1]) + std::popcount(seen[2]) + std::popcount(seen[3]) >
+           varied_values;
 }
 
 }  // namespace
@@ -38,6 +80,7 @@ void tally(tally_tables& tables, std::span<const unsigned char> bytes) {
     const unsigned char* data = bytes.data();
     const std::size_t size = bytes.size();
     constexpr word every_byte = static_cast<word>(0x0101010101010101U);
+    const bool varied = is_varied(bytes);
     std::size_t offset = 0;
     for (; offset + run_length <= size; offset += run_length) {
         const unsigned char* const chunk = data + offset;
@@ -45,17 +88,17 @@ void tally(tally_tables& tables, std::span<const unsigned char> bytes) {
         // addition for 64 bytes. The first word rules out most other chunks.
         if (load_word(chunk) == chunk[0] * every_byte && is_run(chunk)) {
             tables[chunk[0] * std::size_t{257}] += run_length / 2;
-            continue;
-        }
-        for (std::size_t at = 0; at < run_length; at += sizeof(word)) {
-            tally_word(tables, load_word(chunk + at));
+        } else if (varied) {
+            tally_subtables(tables, chunk);
+        } else {
+            tally_pairs(tables, chunk);
         }
     }
     for (; offset + 2 <= size; offset += 2) {
         ++tables[data[offset] | std::size_t{data[offset + 1]} << 8];
     }
     if (offset < size) {
-        ++tables[pair_counters + data[offset]];
+        ++tables[subtables + data[offset]];
     }
 }
 
@@ -67,7 +110,13 @@ void add_tallies(byte_counts& counts, tally_tables& tables) {
             counts[first] += row[first];
             row_sum += row[first];
         }
-        counts[second] += row_sum + tables[pair_counters + second];
+        counts[second] += row_sum;
+    }
+    for (std::size_t table = 0; table < subtable_count; ++table) {
+        const std::uint32_t* const counters = tables.data() + subtables + table * 256;
+        for (std::size_t value = 0; value < 256; ++value) {
+            counts[value] += counters[value];
+        }
     }
     tables.fill(0);
 }

@@ -1,19 +1,50 @@
 #include "tool/input_buffer.hpp"
 
+#include <algorithm>
 #include <ios>
 
 #include "tool/platform.hpp"
 
+namespace {
+
+constexpr std::size_t chunk_size = 4096;
+
+// Reads up to `size` bytes; 0 at the end of the input.
+std::size_t read_some(char* destination, std::size_t size) {
+    const std::ptrdiff_t got = read_standard_input(destination, size);
+    if (got < 0) {
+        throw std::ios_base::failure("read error on standard input");
+    }
+    return static_cast<std::size_t>(got);
+}
+
+}  // namespace
+
 standard_input_buffer::int_type standard_input_buffer::underflow() {
     if (gptr() == egptr()) {
-        const std::ptrdiff_t got = read_standard_input(chunk_.data(), chunk_.size());
-        if (got < 0) {
-            throw std::ios_base::failure("read error on standard input");
-        }
+        chunk_.resize(chunk_size);
+        const std::size_t got = read_some(chunk_.data(), chunk_.size());
         setg(chunk_.data(), chunk_.data(), chunk_.data() + got);
         if (got == 0) {
             return traits_type::eof();
         }
     }
     return traits_type::to_int_type(*gptr());
+}
+
+// What the chunk still holds first, then reads into the caller's memory
+// until `count` bytes or the end of the input, as a block read must.
+std::streamsize standard_input_buffer::xsgetn(char* destination, std::streamsize count) {
+    const auto wanted = static_cast<std::size_t>(count);
+    std::size_t done = std::min(wanted, static_cast<std::size_t>(egptr() - gptr()));
+    std::copy_n(gptr(), done, destination);
+    setg(eback(), gptr() + done, egptr());
+    while (done < wanted) {
+        const std::size_t got = read_some(destination + done, wanted - done);
+        if (got == 0) {
+            break;
+        }
+        done += got;
+    }
+    return static_cast<std::streamsize>(done);
 }

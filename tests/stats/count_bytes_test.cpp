@@ -48,12 +48,18 @@ TEST(CountBytes, CountsEveryByteValueUnaltered) {
     }
 }
 
+// The scan asks for blocks of 128 KiB: a stream of a whole number of blocks
+// takes one more read to find its end, and loses nothing at a boundary,
+// neither of a block nor of the 4096-byte units that it counts in.
 TEST(CountBytes, BlockBoundariesEndOnEndOfFile) {
+    constexpr std::size_t block = 131072;
     struct boundary_case {
         std::size_t length;
         int block_reads;
     };
-    const boundary_case cases[] = {{1, 1}, {4095, 1}, {4096, 2}, {4097, 2}, {8192, 3}, {8193, 3}};
+    const boundary_case cases[] = {{1, 1},         {4095, 1},      {4096, 1},          {4097, 1},
+                                   {block - 1, 1}, {block, 2},     {block + 1, 2},     {2 * block, 3},
+                                   {2 * block + 4097, 3}};
     for (const auto& [length, block_reads] : cases) {
         const std::string input = random_bytes(length, static_cast<unsigned>(length));
         chunked_source source(input);
@@ -126,10 +132,10 @@ TEST(CountBytes, StreamWhoseMaskHoldsTheNewFlagRaisesItsFailure) {
 }
 
 TEST(CountBytes, SourceThatThrowsMidStream) {
-    const std::string input = random_bytes(10000, 3);
+    const std::string input = random_bytes(200000, 3);
     {
         // With bad in the mask the source's own exception passes through.
-        chunked_source source(input, {4096}, 5000);
+        chunked_source source(input, {4096}, 140000);
         std::istream stream(&source);
         stream.exceptions(std::ios_base::badbit);
         byte_counts counts;
@@ -138,11 +144,11 @@ TEST(CountBytes, SourceThatThrowsMidStream) {
     }
     {
         // Without it the read returns with bad set, which is not an end.
-        chunked_source source(input, {4096}, 5000);
+        chunked_source source(input, {4096}, 140000);
         std::istream stream(&source);
         byte_counts counts;
         EXPECT_EQ(failure_message([&] { count_bytes(stream, counts); }), "Cannot read stream");
-        EXPECT_EQ(sum_of(counts), 4096) << "the first block stays counted";
+        EXPECT_EQ(sum_of(counts), 131072) << "the first block stays counted";
     }
 }
 
