@@ -28,12 +28,14 @@ void tally_pairs(tally_tables& tables, const unsigned char* chunk) {
     }
 }
 
+// Byte k of each 8 goes to sub-table k, from one 64-bit or two 32-bit words.
 void tally_subtables(tally_tables& tables, const unsigned char* chunk) {
-    for (std::size_t at = 0; at < run_length; at += sizeof(word)) {
-        const word value = load_word(chunk + at);
-        const std::size_t first_table = subtables + (at % subtable_count) * 256;
-        for (std::size_t byte = 0; byte < sizeof(word); ++byte) {
-            ++tables[first_table + byte * 256 + static_cast<std::size_t>((value >> (8 * byte)) & 0xffU)];
+    for (std::size_t at = 0; at < run_length; at += subtable_count) {
+        for (std::size_t part = 0; part < subtable_count; part += sizeof(word)) {
+            const word value = load_word(chunk + at + part);
+            for (std::size_t byte = 0; byte < sizeof(word); ++byte) {
+                ++tables[subtables + (part + byte) * 256 + static_cast<std::size_t>((value >> (8 * byte)) & 0xffU)];
+            }
         }
     }
 }
