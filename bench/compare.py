@@ -17,8 +17,8 @@ taken off. The first table gives each command's median wall time and peak
 resident memory (GNU time); the second, per build, the ratios entropy/cat,
 entropy/fastest reference (the faster of `reference_counter subtables` and
 `reference_counter pairs` of the same word size) and, for the Windows
-programs, their time net of Wine's start (less the time on one byte) over
-their Linux sibling's time net of its own start. --others adds ent and a
+programs, both net of Wine's start (their time less their time on one
+byte), the second over their Linux sibling's time net of its own start. --others adds ent and a
 numpy/scipy one-liner. Installs time (and ent, python3-numpy, python3-scipy
 for --others) with apt-get where missing.
 """
@@ -195,7 +195,10 @@ def main():
         rows = [("entropy/cat", lambda kind: median[kind, name] / median[kind, "cat"])]
         references = ["%s %s" % (method, sibling) for method in ("subtables", "pairs")]
         if all(reference in commands for reference in references):
-            rows.append(("entropy/fastest reference", lambda kind: median[kind, name] /
+            # A Windows program against the Linux references, net of Wine's start.
+            label, time_of = (("entropy/fastest reference", lambda kind: median[kind, name]) if sibling == build
+                              else ("net of start, entropy/fastest reference", lambda kind: net(kind, name)))
+            rows.append((label, lambda kind: time_of(kind) /
                          min(median[kind, reference] for reference in references)))
         if sibling != build and "entropy " + sibling in commands:
             rows.append(("net of start, entropy/" + sibling,
