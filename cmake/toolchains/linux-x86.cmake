@@ -1,8 +1,6 @@
-# 32-bit x86 Linux program from the native g++ (g++-multilib).
-set(CMAKE_SYSTEM_NAME Linux)
+# 32-bit x86 Linux program from Debian's i686 cross compiler; this machine
+# runs it itself.
 set(CMAKE_SYSTEM_PROCESSOR i686)
-set(CMAKE_C_COMPILER gcc)
-set(CMAKE_CXX_COMPILER g++)
-set(CMAKE_C_FLAGS_INIT "-m32")
-set(CMAKE_CXX_FLAGS_INIT "-m32")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-m32")
+set(entropy_target i686-linux-gnu)
+set(entropy_debian_architecture i386)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)
