@@ -2,7 +2,10 @@
 """Feeds the same few hundred inputs to every build of the program and
 demands byte-identical standard output, equal to the reference report.
 
-usage: builds_agree.py PROGRAM...   (a .exe runs under Wine)
+usage: builds_agree.py PROGRAM...
+
+Each program runs as its build's tests run it: through the emulator named
+in emulator.txt beside it (Wine, QEMU), if any.
 """
 import concurrent.futures
 import os
@@ -48,17 +51,24 @@ def inputs():
     return cases
 
 
+def command_of(program):
+    with open(os.path.join(os.path.dirname(program), "emulator.txt"), encoding="utf-8") as emulator:
+        return [word for word in emulator.read().splitlines() if word] + [program]
+
+
 def main():
     programs = sys.argv[1:]
-    missing = [program for program in programs if not os.path.exists(program)]
+    missing = [program for program in programs
+               if not os.path.exists(program) or not os.path.exists(os.path.join(os.path.dirname(program),
+                                                                                 "emulator.txt"))]
     if missing:
-        print("not built:", ", ".join(missing))
+        print("not built with its tests:", ", ".join(missing))
         return 1
-    commands = [wine.command(program) for program in programs]
+    commands = [command_of(program) for program in programs]
     cases = inputs()
     failures = 0
     with tempfile.TemporaryDirectory() as workdir:
-        uses_wine = any(program.endswith(".exe") for program in programs)
+        uses_wine = any(os.path.basename(command[0]) == "wine" for command in commands)
         prefix = os.path.join(workdir, "wine-prefix")
         if uses_wine:
             wine.start(prefix)

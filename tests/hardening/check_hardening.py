@@ -2,16 +2,19 @@
 """Checks that a built program keeps its hardening, so that a toolchain or
 flag change cannot drop it silently.
 
-usage: check_hardening.py elf READELF PROGRAM COMPILE_COMMANDS SOURCE_DIR [--x86]
+usage: check_hardening.py elf READELF PROGRAM COMPILE_COMMANDS SOURCE_DIR [--x86 | --arm64]
        check_hardening.py pe OBJDUMP PROGRAM [--x86-64]
+       check_hardening.py flags COMPILE_COMMANDS SOURCE_DIR FOLDER FLAG...
 
 elf: a position-independent executable with full RELRO (a GNU_RELRO segment
 and BIND_NOW) that calls the stack protector's failure handler; and every
 source of stats/ and tool/ compiled with -fstack-protector-strong,
--D_FORTIFY_SOURCE=2 and, on x86, -fcf-protection (the statically linked C++
-runtime has no fortified calls nor CET notes, so those two show only in the
-compile commands).
+-D_FORTIFY_SOURCE=2 and, on x86, -fcf-protection, on 64-bit ARM
+-mbranch-protection=standard (the statically linked C++ runtime has no
+fortified calls nor CET or BTI notes, so those show only in the compile
+commands).
 pe: DYNAMIC_BASE (ASLR), NX_COMPAT and, on x86-64, HIGH_ENTROPY_VA.
+flags: every source of FOLDER compiled with each FLAG.
 """
 import json
 import os
@@ -30,7 +33,7 @@ def check(problems, condition, what):
         problems.append(what)
 
 
-def check_elf(readelf, program, compile_commands, source_dir, x86):
+def check_elf(readelf, program, compile_commands, source_dir, processor):
     problems = []
     header = run(readelf, "-hlW", program)
     dynamic = run(readelf, "-dW", program)
@@ -41,12 +44,18 @@ def check_elf(readelf, program, compile_commands, source_dir, x86):
     check(problems, "BIND_NOW" in dynamic, "BIND_NOW (full RELRO)")
     check(problems, "__stack_chk_fail" in symbols, "stack protector")
 
-    flags = ["-fstack-protector-strong", "-D_FORTIFY_SOURCE=2"] + (["-fcf-protection"] if x86 else [])
+    flags = ["-fstack-protector-strong", "-D_FORTIFY_SOURCE=2"] + {
+        "--x86": ["-fcf-protection"], "--arm64": ["-mbranch-protection=standard"]}.get(processor, [])
+    return problems + check_flags(compile_commands, source_dir, ["stats", "tool"], flags)
+
+
+def check_flags(compile_commands, source_dir, folders, flags):
+    problems = []
     with open(compile_commands, encoding="utf-8") as commands:
         entries = json.load(commands)
     product = [entry for entry in entries
-               if os.path.relpath(entry["file"], source_dir).split(os.sep)[0] in ("stats", "tool")]
-    check(problems, bool(product), "compile commands of stats/ and tool/")
+               if os.path.relpath(entry["file"], source_dir).split(os.sep)[0] in folders]
+    check(problems, bool(product), "compile commands of %s" % " and ".join(folder + "/" for folder in folders))
     for flag in flags:
         unflagged = [os.path.relpath(entry["file"], source_dir) for entry in product
                      if flag not in entry["command"].split()]
@@ -63,11 +72,13 @@ def check_pe(objdump, program, x86_64):
 
 
 def main():
-    kind, tool, program, *rest = sys.argv[1:]
+    kind, *rest = sys.argv[1:]
     if kind == "elf":
-        problems = check_elf(tool, program, rest[0], rest[1], "--x86" in rest)
+        problems = check_elf(*rest[:4], rest[4] if len(rest) > 4 else None)
+    elif kind == "pe":
+        problems = check_pe(rest[0], rest[1], "--x86-64" in rest)
     else:
-        problems = check_pe(tool, program, "--x86-64" in rest)
+        problems = check_flags(rest[0], rest[1], [rest[2]], rest[3:])
     return 1 if problems else 0
 
 

@@ -3,7 +3,8 @@
 folder, checks what it holds, and runs the program from there on the
 end-to-end cases.
 
-usage: check_package.py deb|tgz|zip FOLDER [EMULATOR...]   (FOLDER holds one package of the kind)
+usage: check_package.py deb|tgz|zip FOLDER [EMULATOR...]   (FOLDER holds one package of the kind;
+       the program runs through EMULATOR, if given)
 """
 import glob
 import os
@@ -35,7 +36,7 @@ def require_files(root, names):
     return len(missing)
 
 
-def check_deb(package, scratch):
+def check_deb(package, scratch, emulator):
     problems = 0
     fields = {}
     for field in ("Package", "Version", "Architecture", "Maintainer", "Description", "Depends"):
@@ -45,23 +46,23 @@ def check_deb(package, scratch):
         problems += not fields[field]
     problems += fields["Package"] != "entropy"
     problems += "<" not in fields["Maintainer"]
-    lintian = subprocess.run(["lintian", "--fail-on", "error", package], capture_output=True, text=True)
+    lintian = subprocess.run(["lintian", "--fail-on", "error,warning", package], capture_output=True, text=True)
     print(lintian.stdout + lintian.stderr)
     problems += lintian.returncode != 0
     subprocess.run(["dpkg", "-x", package, scratch], check=True)
     problems += require_files(scratch, ["usr/bin/entropy", "usr/share/man/man1/entropy.1.gz",
                                         "usr/share/doc/entropy/copyright", "usr/share/doc/entropy/changelog.gz",
                                         "usr/share/doc/entropy/LICENSE"])
-    return problems + run_cases(os.path.join(scratch, "usr/bin/entropy"), [])
+    return problems + run_cases(os.path.join(scratch, "usr/bin/entropy"), emulator)
 
 
-def check_tgz(package, scratch):
+def check_tgz(package, scratch, emulator):
     with tarfile.open(package) as archive:
         archive.extractall(scratch)
     (top,) = os.listdir(scratch)
     root = os.path.join(scratch, top)
     problems = require_files(root, ["bin/entropy", "share/man/man1/entropy.1.gz", "share/doc/entropy/LICENSE"])
-    return problems + run_cases(os.path.join(root, "bin/entropy"), [])
+    return problems + run_cases(os.path.join(root, "bin/entropy"), emulator)
 
 
 def check_zip(package, scratch, emulator):
@@ -81,12 +82,8 @@ def main():
         return 1
     package = found[0]
     with tempfile.TemporaryDirectory() as scratch:
-        if kind == "deb":
-            problems = check_deb(package, scratch)
-        elif kind == "tgz":
-            problems = check_tgz(package, scratch)
-        else:
-            problems = check_zip(package, scratch, emulator)
+        check_kind = {"deb": check_deb, "tgz": check_tgz, "zip": check_zip}[kind]
+        problems = check_kind(package, scratch, emulator)
     print("package %s: %s" % (os.path.basename(package), "problems found" if problems else "ok"))
     return 1 if problems else 0
 
