@@ -3,3 +3,24 @@
 # program, which would otherwise write the hour of the build into its PE
 # header. normalize.py does the rest.
 set(ENV{SOURCE_DATE_EPOCH} "${CPACK_ENTROPY_RELEASE_TIME}")
+
+# The .deb depends on the C library from the newest GLIBC_ symbol version
+# that the program refers to: what dpkg-shlibdeps finds for the native
+# program, worked out the same way for a cross-built one, whose
+# architecture's libc6 is not installed here.
+if(CPACK_GENERATOR STREQUAL "DEB")
+    execute_process(COMMAND "${CPACK_ENTROPY_READELF}" -W --version-info "${CPACK_ENTROPY_PROGRAM}"
+                    OUTPUT_VARIABLE version_needs COMMAND_ERROR_IS_FATAL ANY)
+    string(REGEX MATCHALL "GLIBC_[0-9]+(\\.[0-9]+)*" glibc_versions "${version_needs}")
+    set(newest 0)
+    foreach(version IN LISTS glibc_versions)
+        string(REPLACE "GLIBC_" "" version "${version}")
+        if(version VERSION_GREATER newest)
+            set(newest ${version})
+        endif()
+    endforeach()
+    if(newest VERSION_EQUAL 0)
+        message(FATAL_ERROR "${CPACK_ENTROPY_PROGRAM} names no C library version")
+    endif()
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= ${newest})")
+endif()
