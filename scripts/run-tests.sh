@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Installs what the tests need where it is missing, then builds and tests
-# all four builds: the Windows programs under Wine, 32-bit Linux, and the
-# native build, which also runs the end-to-end cases under valgrind and lints
-# the code; then the native build again under the address and
-# undefined-behaviour sanitizers, and the fuzzers. Last, that the four builds
-# print the same for the same inputs, and that a second tree at another path
-# builds the same release bytes.
+# all seven builds: the Windows programs under Wine, 32-bit x86 Linux, the
+# ARM and s390x Linux programs under QEMU, and the native build, which also
+# runs the end-to-end cases under valgrind and lints the code; then the
+# native build again under the address and undefined-behaviour sanitizers,
+# and the fuzzers. Last, that the seven builds print the same for the same
+# inputs, and that trees at other paths build the same release bytes.
 # Usage: scripts/run-tests.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ g++-multilib libgtest-dev googletest libbenchmark-dev python3 python3-mpmath time
+# The Linux cross compilers install side by side; g++-multilib would
+# conflict with them. libc6:i386 runs the 32-bit x86 program here.
+packages=(cmake ninja-build g++ libgtest-dev googletest libbenchmark-dev python3 python3-mpmath time
           clang libclang-rt-14-dev clang-tidy cppcheck valgrind dpkg-dev lintian groff-base mandoc
+          g++-i686-linux-gnu libc6:i386 g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-s390x-linux-gnu qemu-user
           g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386)
 
 scripts/install-packages.sh "${packages[@]}"
@@ -24,10 +27,10 @@ export PYTHONDONTWRITEBYTECODE=1
 # on the path lacks it, Debian's own interpreter has the package.
 python3 -c 'import mpmath' 2>/dev/null || export PATH="/usr/bin:$PATH"
 
-for preset in windows-x64 windows-x86 linux-x86 native sanitize fuzz; do
+for preset in windows-x64 windows-x86 linux-x86 linux-arm64 linux-armhf linux-s390x native sanitize fuzz; do
     cmake --workflow --preset "$preset" --fresh
     ctest --preset "$preset" -j "$(nproc)"
 done
-python3 tests/e2e/builds_agree.py build/native/entropy build/linux-x86/entropy \
-    build/windows-x64/entropy.exe build/windows-x86/entropy.exe
+python3 tests/e2e/builds_agree.py build/native/entropy build/linux-x86/entropy build/linux-arm64/entropy \
+    build/linux-armhf/entropy build/linux-s390x/entropy build/windows-x64/entropy.exe build/windows-x86/entropy.exe
 scripts/check-reproducible.sh --strict
