@@ -32,6 +32,20 @@ TEST(NaturalLog, CorrectlyRoundedBitForBit) {
     EXPECT_EQ(wrong, 0);
 }
 
+// The exact path alone on the same table: it decides wherever the fast path
+// cannot, which among these arguments is rare.
+TEST(NaturalLog, ExactPathCorrectlyRoundedBitForBit) {
+    int wrong = 0;
+    for (const auto [argument, expected] : cases) {
+        const auto result = std::bit_cast<std::uint64_t>(natural_log_exact(std::bit_cast<double>(argument)));
+        if (result != expected && ++wrong <= 10) {
+            ADD_FAILURE() << std::hex << "exact ln of bits " << argument << ": got " << result << ", expected "
+                          << expected;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(NaturalLog, OutsideThePositiveFiniteDoubles) {
     constexpr double infinity = std::numeric_limits<double>::infinity();
     EXPECT_EQ(natural_log(infinity), infinity);
