@@ -2,11 +2,7 @@
 set(CMAKE_C_COMPILER ${entropy_target}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${entropy_target}-g++-posix)
 set(CMAKE_RC_COMPILER ${entropy_target}-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/${entropy_target})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/target-root.cmake)
 # Self-contained programs: the C++ runtime, libgcc and winpthread linked in.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 # The tests run the programs under Wine, where it is installed.

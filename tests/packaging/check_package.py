@@ -56,22 +56,23 @@ def check_deb(package, scratch, emulator):
     return problems + run_cases(os.path.join(scratch, "usr/bin/entropy"), emulator)
 
 
-def check_tgz(package, scratch, emulator):
-    with tarfile.open(package) as archive:
+def check_archive(archive, scratch, program, files, emulator):
+    """An archive that unpacks into one folder holding `files`, with the
+    program at `program` within it."""
+    with archive:
         archive.extractall(scratch)
     (top,) = os.listdir(scratch)
     root = os.path.join(scratch, top)
-    problems = require_files(root, ["bin/entropy", "share/man/man1/entropy.1.gz", "share/doc/entropy/LICENSE"])
-    return problems + run_cases(os.path.join(root, "bin/entropy"), emulator)
+    return require_files(root, [program] + files) + run_cases(os.path.join(root, program), emulator)
+
+
+def check_tgz(package, scratch, emulator):
+    return check_archive(tarfile.open(package), scratch, "bin/entropy",
+                         ["share/man/man1/entropy.1.gz", "share/doc/entropy/LICENSE"], emulator)
 
 
 def check_zip(package, scratch, emulator):
-    with zipfile.ZipFile(package) as archive:
-        archive.extractall(scratch)
-    (top,) = os.listdir(scratch)
-    root = os.path.join(scratch, top)
-    problems = require_files(root, ["entropy.exe", "README.md", "LICENSE"])
-    return problems + run_cases(os.path.join(root, "entropy.exe"), emulator)
+    return check_archive(zipfile.ZipFile(package), scratch, "entropy.exe", ["README.md", "LICENSE"], emulator)
 
 
 def main():
