@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 packages=(cmake ninja-build g++ libgtest-dev googletest libbenchmark-dev python3 python3-mpmath time
           clang libclang-rt-14-dev clang-tidy cppcheck valgrind dpkg-dev lintian groff-base mandoc
           g++-i686-linux-gnu libc6:i386 g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-s390x-linux-gnu qemu-user
-          g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386 sollya)
+          g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386 sollya gappa)
 
 scripts/install-packages.sh "${packages[@]}"
 

@@ -117,28 +117,33 @@ double natural_log(double x) {
 
     // ln m = ln c + 2 atanh(z) with c = i/128 the nearest centre and
     // z = (m - c) / (m + c), |z| <= 1/363 < 2^-8.5. c = 1 near 1, so that
-    // there the result keeps its relative accuracy.
+    // there the result keeps its relative accuracy. The comments "proof:"
+    // name the matching steps of stats/proofs/fast_path.g, which bounds
+    // the rounding errors of this path for every argument.
     const int index = (static_cast<int>(m * 256.0) + 1) / 2;
     const double centre = index / 128.0;
-    const double_double z = divide(m - centre, two_sum(m, centre));
-    const double_double w = multiply(z, z);
+    const double_double z = divide(m - centre, two_sum(m, centre));  // proof: d to z_lo
+    const double_double w = multiply(z, z);                          // proof: w_p to w_lo
     // atanh(z) / z = 1 + w/3 + w^2/5 + ... ; from w^2/7 on, the terms are
-    // below 2^-52 of the sum, so plain doubles suffice there.
+    // below 2^-52 of the sum, so plain doubles suffice there. The series
+    // stops at w^5/11: series_error.sollya bounds what it leaves out.
     const double w_high = w.first;
-    const double tail = w_high * w_high * (1.0 / 7 + w_high * (1.0 / 9 + w_high / 11));
+    const double tail = w_high * w_high * (1.0 / 7 + w_high * (1.0 / 9 + w_high / 11));  // proof: k1 to tail
+    // proof: A (w / 5), B (+ tail), Cc (+ 1/3), D (w * Cc), F (1 + D)
     const double_double series =
         add({1.0, 0.0}, multiply(w, add(constants.one_third, add(multiply(w, constants.one_fifth), {tail, 0.0}))));
-    const auto [atanh_high, atanh_low] = multiply(z, series);
+    const auto [atanh_high, atanh_low] = multiply(z, series);  // proof: G, the case "atanh"
 
     const auto scale = static_cast<double>(exponent);
-    double_double sum{scale * constants.ln2_high, 0.0};  // exact: ln2_high has 42 bits
-    sum = add(sum, two_product(scale, constants.ln2_rest.first));
-    sum = add(sum, constants.log_of_centre[static_cast<std::size_t>(index - first_centre)]);
-    sum = add(sum, {2.0 * atanh_high, 2.0 * atanh_low});
-    const auto [high, low] = fast_two_sum(sum.first, sum.second + scale * constants.ln2_rest.second);
+    double_double sum{scale * constants.ln2_high, 0.0};            // proof: s0, exact: ln2_high has 42 bits
+    sum = add(sum, two_product(scale, constants.ln2_rest.first));  // proof: tp, K
+    sum = add(sum, constants.log_of_centre[static_cast<std::size_t>(index - first_centre)]);  // proof: M
+    sum = add(sum, {2.0 * atanh_high, 2.0 * atanh_low});           // proof: N
+    const auto [high, low] = fast_two_sum(sum.first, sum.second + scale * constants.ln2_rest.second);  // proof: f1, f2
 
-    // The error is below 2^-98 of the result; both ends of a wider bound
-    // rounding alike decide the result.
+    // The error is below 2^-95 of |high| for every argument, as fast_path.g
+    // proves case by case (the exponents, the centres, m near 1); both ends
+    // of the wider bound 2^-90 rounding alike decide the result.
     const double bound = (high < 0.0 ? -high : high) * 0x1p-90;
     const double below = high + (low - bound);
     if (below == high + (low + bound)) {
