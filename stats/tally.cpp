@@ -11,7 +11,8 @@ namespace {
 // 32 on 32-bit ones, where 64-bit shifts take two instructions each.
 using word = std::conditional_t<sizeof(void*) >= 8, std::uint64_t, std::uint32_t>;
 constexpr std::size_t run_length = 64;
-constexpr std::size_t subtables = pair_counters;
+// The sub-tables follow the pair counters.
+constexpr std::size_t first_subtable = pair_counters;
 
 word load_word(const unsigned char* bytes) {
     word value = 0;
@@ -34,7 +35,8 @@ void tally_subtables(tally_tables& tables, const unsigned char* chunk) {
         for (std::size_t part = 0; part < subtable_count; part += sizeof(word)) {
             const word value = load_word(chunk + at + part);
             for (std::size_t byte = 0; byte < sizeof(word); ++byte) {
-                ++tables[subtables + (part + byte) * 256 + static_cast<std::size_t>((value >> (8 * byte)) & 0xffU)];
+                const auto byte_value = static_cast<std::size_t>((value >> (8 * byte)) & 0xffU);
+                ++tables[first_subtable + (part + byte) * 256 + byte_value];
             }
         }
     }
@@ -100,7 +102,7 @@ void tally(tally_tables& tables, std::span<const unsigned char> bytes) {
         ++tables[data[offset] | std::size_t{data[offset + 1]} << 8];
     }
     if (offset < size) {
-        ++tables[subtables + data[offset]];
+        ++tables[first_subtable + data[offset]];
     }
 }
 
@@ -115,7 +117,7 @@ void add_tallies(byte_counts& counts, tally_tables& tables) {
         counts[second] += row_sum;
     }
     for (std::size_t table = 0; table < subtable_count; ++table) {
-        const std::uint32_t* const counters = tables.data() + subtables + table * 256;
+        const std::uint32_t* const counters = tables.data() + first_subtable + table * 256;
         for (std::size_t value = 0; value < 256; ++value) {
             counts[value] += counters[value];
         }
