@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "stats/stats.hpp"
+#include "stats/layout_race.hpp"
 #include "stats/tally.hpp"
 
 namespace {
@@ -45,9 +46,13 @@ const std::vector<unsigned char>& input(int kind) {
     return inputs[kind];
 }
 
-void label(benchmark::State& state) {
+std::string names_of(const benchmark::State& state) {
     static const char* const names[] = {"uniform", "repeated", "text"};
-    state.SetLabel(names[state.range(0)]);
+    return names[state.range(0)];
+}
+
+void label(benchmark::State& state) {
+    state.SetLabel(names_of(state));
     state.SetBytesProcessed(state.iterations() * input_size);
 }
 
@@ -69,20 +74,28 @@ void plain_loop(benchmark::State& state) {
 }
 
 // The fast path over blocks of 128 KiB, as the scan calls it far from the
-// ceiling.
+// ceiling: in each layout forced, and raced as the scan runs it.
 void fast_path(benchmark::State& state) {
     const auto& bytes = input(static_cast<int>(state.range(0)));
     const auto tables_on_heap = std::make_unique<tally_tables>();
     tally_tables& tables = *tables_on_heap;
+    layout_race race;
     for (auto _ : state) {
         for (std::size_t offset = 0; offset < bytes.size(); offset += 131072) {
-            tally(tables, std::span(bytes).subspan(offset, 131072));
+            const auto block = std::span(bytes).subspan(offset, 131072);
+            if (state.range(1) == 2) {
+                tally_fastest(tables, race, block);
+            } else {
+                tally(tables, block, state.range(1) == 0 ? tally_layout::pairs : tally_layout::subtables);
+            }
         }
         byte_counts counts{};
         add_tallies(counts, tables);
         benchmark::DoNotOptimize(counts);
     }
     label(state);
+    static const char* const modes[] = {" pairs", " subtables", " raced"};
+    state.SetLabel(names_of(state) + modes[state.range(1)]);
 }
 
 // A stream buffer over bytes already in memory, without copying them.
@@ -121,7 +134,7 @@ void estimate(benchmark::State& state) {
 }
 
 BENCHMARK(plain_loop)->DenseRange(0, 2);
-BENCHMARK(fast_path)->DenseRange(0, 2);
+BENCHMARK(fast_path)->ArgsProduct({{0, 1, 2}, {0, 1, 2}});
 BENCHMARK(whole_scan)->DenseRange(0, 2);
 BENCHMARK(estimate);
 

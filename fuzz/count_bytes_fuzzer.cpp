@@ -2,6 +2,8 @@
 // the fuzz data in arbitrary chunks and can fail or throw at any point, and
 // checks that every run ends in one of the scan's outcomes: exact counts
 // and an entropy in [0, 8], or the failure the stream's state calls for.
+// Then counts the data in each layout, and through the race under a clock
+// that reads what the data say, against the plain loop.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -12,13 +14,16 @@
 #include <istream>
 #include <numeric>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <streambuf>
 #include <string>
 #include <vector>
 
 #include "fake_sources.hpp"
+#include "stats/layout_race.hpp"
 #include "stats/stats.hpp"
+#include "stats/tally.hpp"
 
 namespace {
 
@@ -50,6 +55,57 @@ void require(bool condition) {
 
 enum class outcome { success, empty, cannot_read, source_exception };
 
+byte_counts plain_counts(std::span<const unsigned char> bytes) {
+    byte_counts counts{};
+    for (const unsigned char byte : bytes) {
+        ++counts[byte];
+    }
+    return counts;
+}
+
+// The clock the race reads: eight bytes of the fuzz data at a time, in turn.
+std::span<const std::uint8_t> clock_bytes;
+std::size_t clock_at = 0;
+
+clock_ticks data_clock() {
+    std::uint64_t reading = 0;
+    for (int byte = 0; byte < 8; ++byte) {
+        reading = reading << 8 | clock_bytes[clock_at++ % clock_bytes.size()];
+    }
+    return static_cast<clock_ticks>(reading);
+}
+
+// The payload in each layout, and then through the race, repeated over a
+// few units, from a state of the race that steps and readings from the
+// data lead to.
+void check_layouts(std::span<const unsigned char> payload, std::span<const std::uint8_t> data) {
+    static tally_tables tables{};
+    const byte_counts expected = plain_counts(payload);
+    for (const tally_layout layout : {tally_layout::pairs, tally_layout::subtables}) {
+        tally(tables, payload, layout);
+        byte_counts counts{};
+        add_tallies(counts, tables);
+        require(counts == expected);
+    }
+    if (payload.empty()) {
+        return;
+    }
+    clock_bytes = data;
+    clock_at = 0;
+    layout_race race;
+    for (std::size_t step = 0; step < data[3] % 64U; ++step) {
+        finish_step(race, data[step % data.size()] % 40U, data_clock());
+    }
+    std::vector<unsigned char> units(3 * unit_size);
+    for (std::size_t at = 0; at < units.size(); ++at) {
+        units[at] = payload[at % payload.size()];
+    }
+    tally_fastest(tables, race, units, data_clock);
+    byte_counts counts{};
+    add_tallies(counts, tables);
+    require(counts == plain_counts(units));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -62,6 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool bad_in_mask = (data[0] & 0x10U) != 0;
     const std::size_t fail_at = data[1] | static_cast<std::size_t>(data[2]) << 8;
     const std::string payload(reinterpret_cast<const char*>(data + 4), size - 4);
+    check_layouts(std::span(data + 4, size - 4), std::span(data, size));
 
     static constexpr std::array states = {std::ios_base::goodbit, std::ios_base::eofbit, std::ios_base::failbit,
                                           std::ios_base::badbit};
@@ -91,11 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const stream_size total = count_bytes(stream, counts);
         require(expected == outcome::success);
-        byte_counts reference{};
-        for (const char byte : payload) {
-            ++reference[static_cast<unsigned char>(byte)];
-        }
-        require(counts == reference);
+        require(counts == plain_counts(std::span(data + 4, size - 4)));
         require(total == static_cast<stream_size>(payload.size()));
         require(std::accumulate(counts.begin(), counts.end(), stream_size{0}) == total);
         const double entropy = entropy_of_counts(counts, total);

@@ -5,14 +5,14 @@
 #include <stdexcept>
 
 #include "stats/stats.hpp"
+#include "stats/layout_race.hpp"
 #include "stats/tally.hpp"
 
 namespace {
 
 // The stream is read in large blocks, which the tool's stream buffer reads
-// straight into, and each block is counted in units of 4096 bytes: the fast
-// path and the ceiling check work on those.
-constexpr std::size_t unit_size = 4096;
+// straight into, and each block is counted in units: the fast path and the
+// ceiling check work on those.
 constexpr std::size_t block_size = 32 * unit_size;
 
 // Counts one unit byte by byte, stopping before a counter would pass the
@@ -43,6 +43,7 @@ stream_size count_bytes(std::istream& input, byte_counts& counts) {
     // bytes never pays for them, and added in (which clears them) when the
     // headroom runs out and at the end.
     std::unique_ptr<tally_tables> tallies;
+    layout_race race;
     const auto add_in_tallies = [&] {
         if (tallies) {
             add_tallies(counts, *tallies);
@@ -79,7 +80,7 @@ stream_size count_bytes(std::istream& input, byte_counts& counts) {
                     if (!tallies) {
                         tallies = std::make_unique<tally_tables>();
                     }
-                    tally(*tallies, std::span(block->data() + offset, fast));
+                    tally_fastest(*tallies, race, std::span(block->data() + offset, fast));
                     headroom -= static_cast<stream_size>(fast);
                     offset += fast;
                 } else {

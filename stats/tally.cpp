@@ -1,7 +1,6 @@
 #include "stats/tally.hpp"
 
 #include <array>
-#include <bit>
 #include <cstring>
 #include <type_traits>
 
@@ -59,32 +58,13 @@ bool is_run(const unsigned char* bytes) {
     return (halves[0] | halves[1]) == 0;
 }
 
-// Whether a span's bytes vary so much that their pairs would crowd the
-// cache, as in compressed or encrypted data, judged from its first 256
-// bytes: random bytes show about 160 distinct values there, programs and
-// libraries mostly below 100, text about 20.
-constexpr std::size_t sample_length = 256;
-constexpr int varied_values = 128;
-
-bool is_varied(std::span<const unsigned char> bytes) {
-    if (bytes.size() < sample_length) {
-        return false;
-    }
-    std::array<std::uint64_t, 4> seen{};
-    for (const unsigned char byte : bytes.first(sample_length)) {
-        seen[byte >> 6U] |= std::uint64_t{1} << (byte & 63U);
-    }
-    return std::popcount(seen[0]) + std::popcount(seen[1]) + std::popcount(seen[2]) + std::popcount(seen[3]) >
-           varied_values;
-}
-
-}  // namespace
-
-void tally(tally_tables& tables, std::span<const unsigned char> bytes) {
+// Every 64-byte chunk of `bytes` in `count_chunk`'s layout, but for runs of
+// one byte, and the tail in pairs.
+template <void count_chunk(tally_tables&, const unsigned char*)>
+void tally_in(tally_tables& tables, std::span<const unsigned char> bytes) {
     const unsigned char* data = bytes.data();
     const std::size_t size = bytes.size();
     constexpr word every_byte = static_cast<word>(0x0101010101010101U);
-    const bool varied = is_varied(bytes);
     std::size_t offset = 0;
     for (; offset + run_length <= size; offset += run_length) {
         const unsigned char* const chunk = data + offset;
@@ -92,10 +72,8 @@ void tally(tally_tables& tables, std::span<const unsigned char> bytes) {
         // addition for 64 bytes. The first word rules out most other chunks.
         if (load_word(chunk) == chunk[0] * every_byte && is_run(chunk)) {
             tables[chunk[0] * std::size_t{257}] += run_length / 2;
-        } else if (varied) {
-            tally_subtables(tables, chunk);
         } else {
-            tally_pairs(tables, chunk);
+            count_chunk(tables, chunk);
         }
     }
     for (; offset + 2 <= size; offset += 2) {
@@ -103,6 +81,16 @@ void tally(tally_tables& tables, std::span<const unsigned char> bytes) {
     }
     if (offset < size) {
         ++tables[first_subtable + data[offset]];
+    }
+}
+
+}  // namespace
+
+void tally(tally_tables& tables, std::span<const unsigned char> bytes, tally_layout layout) {
+    if (layout == tally_layout::pairs) {
+        tally_in<tally_pairs>(tables, bytes);
+    } else {
+        tally_in<tally_subtables>(tables, bytes);
     }
 }
 

@@ -20,9 +20,15 @@ byte_counts plain_counts(const byte_string& bytes) {
     return counts;
 }
 
-byte_counts fast_counts(const byte_string& bytes) {
+constexpr tally_layout layouts[] = {tally_layout::pairs, tally_layout::subtables};
+
+const char* name_of(tally_layout layout) {
+    return layout == tally_layout::pairs ? "pairs" : "subtables";
+}
+
+byte_counts fast_counts(const byte_string& bytes, tally_layout layout) {
     tally_tables tables{};
-    tally(tables, bytes);
+    tally(tables, bytes, layout);
     byte_counts counts{};
     add_tallies(counts, tables);
     return counts;
@@ -95,14 +101,16 @@ std::vector<std::pair<std::string, byte_string>> shaped_inputs() {
     return inputs;
 }
 
-TEST(Tally, AgreesWithThePlainLoop) {
-    for (const auto& [name, bytes] : shaped_inputs()) {
-        EXPECT_EQ(fast_counts(bytes), plain_counts(bytes)) << name;
+TEST(Tally, EachLayoutAgreesWithThePlainLoop) {
+    for (const tally_layout layout : layouts) {
+        for (const auto& [name, bytes] : shaped_inputs()) {
+            EXPECT_EQ(fast_counts(bytes, layout), plain_counts(bytes)) << name << " in " << name_of(layout);
+        }
     }
 }
 
-// The same inputs through the whole scan: 4096-byte blocks, the tables
-// added in at the end, and the total.
+// The same inputs through the whole scan: 128 KiB blocks counted in units,
+// the tables added in at the end, and the total.
 TEST(Tally, ScanAgreesWithThePlainLoop) {
     for (const auto& [name, bytes] : shaped_inputs()) {
         if (bytes.empty()) {
@@ -118,8 +126,8 @@ TEST(Tally, ScanAgreesWithThePlainLoop) {
 TEST(Tally, AddsToWhatTheTablesHold) {
     const byte_string bytes(4096, 0x41);
     tally_tables tables{};
-    tally(tables, bytes);
-    tally(tables, bytes);
+    tally(tables, bytes, tally_layout::pairs);
+    tally(tables, bytes, tally_layout::subtables);
     byte_counts counts{};
     counts[0x41] = 5;
     add_tallies(counts, tables);
@@ -129,15 +137,18 @@ TEST(Tally, AddsToWhatTheTablesHold) {
 }
 
 TEST(Tally, CountsJustBelowTheCeilingStayExact) {
-    for (const auto& [name, bytes] : shaped_inputs()) {
-        const byte_counts expected_block = plain_counts(bytes);
-        byte_counts counts{};
-        counts.fill(counter_ceiling - static_cast<std::uint32_t>(bytes.size()));
-        tally_tables tables{};
-        tally(tables, bytes);
-        add_tallies(counts, tables);
-        for (std::size_t value = 0; value < counts.size(); ++value) {
-            ASSERT_EQ(counts[value], counter_ceiling - bytes.size() + expected_block[value]) << name;
+    for (const tally_layout layout : layouts) {
+        for (const auto& [name, bytes] : shaped_inputs()) {
+            const byte_counts expected_block = plain_counts(bytes);
+            byte_counts counts{};
+            counts.fill(counter_ceiling - static_cast<std::uint32_t>(bytes.size()));
+            tally_tables tables{};
+            tally(tables, bytes, layout);
+            add_tallies(counts, tables);
+            for (std::size_t value = 0; value < counts.size(); ++value) {
+                ASSERT_EQ(counts[value], counter_ceiling - bytes.size() + expected_block[value])
+                    << name << " in " << name_of(layout);
+            }
         }
     }
 }

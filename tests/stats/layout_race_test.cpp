@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "stats/layout_race.hpp"
+
+namespace {
+
+// What a unit costs in each layout, in ticks: the bytes and the processor
+// as a fake clock sees them.
+struct unit_costs {
+    clock_ticks pairs;
+    clock_ticks subtables;
+};
+
+clock_ticks cost_of(tally_layout layout, const unit_costs& costs) {
+    return layout == tally_layout::pairs ? costs.pairs : costs.subtables;
+}
+
+// Runs the race over `units` units, in steps of at most `step_limit` as the
+// scan's blocks cut them, and returns the layout of each unit.
+std::vector<tally_layout> run(layout_race& race, std::size_t units, const unit_costs& costs,
+                              std::size_t step_limit = 32) {
+    std::vector<tally_layout> used;
+    while (used.size() < units) {
+        const tally_step step = next_step(race);
+        const std::size_t length = std::min({step.units, step_limit, units - used.size()});
+        used.insert(used.end(), length, step.layout);
+        finish_step(race, length, static_cast<clock_ticks>(length) * cost_of(step.layout, costs));
+    }
+    return used;
+}
+
+constexpr std::size_t race_units = race_steps * race_step_units;
+// A scan's first units are a short stretch before the first race.
+constexpr std::size_t first_race_end = race_step_units + race_units;
+
+TEST(LayoutRace, TheFasterLayoutWinsAndHoldsTheStretch) {
+    struct race_case {
+        std::string name;
+        unit_costs costs;
+        tally_layout winner;
+    };
+    const std::vector<race_case> cases = {
+        {"sub-tables slower", {10, 13}, tally_layout::pairs},
+        {"pairs slower", {14, 10}, tally_layout::subtables},
+        {"pairs far slower", {1000, 1}, tally_layout::subtables},
+        {"a tie keeps the layout in use", {10, 10}, tally_layout::pairs},
+    };
+    for (const auto& [name, costs, winner] : cases) {
+        layout_race race;
+        const std::vector<tally_layout> used = run(race, first_race_end + stretch_units, costs);
+        EXPECT_TRUE(std::all_of(used.begin() + first_race_end, used.end(),
+                                [winner = winner](tally_layout layout) { return layout == winner; }))
+            << name;
+        EXPECT_TRUE(race.racing) << name << ": the stretch ends in a new race";
+    }
+}
+
+// Every race times both layouts, and neither gets fewer than two steps.
+TEST(LayoutRace, RacesTimeBothLayoutsAlike) {
+    layout_race race;
+    const std::vector<tally_layout> used = run(race, first_race_end, {10, 20}, 5);
+    const auto first_race = used.begin() + race_step_units;
+    EXPECT_EQ(std::count(first_race, used.end(), tally_layout::pairs), 2 * race_step_units);
+    EXPECT_EQ(std::count(first_race, used.end(), tally_layout::subtables), 3 * race_step_units);
+    EXPECT_EQ(race.layout, tally_layout::pairs);
+    EXPECT_FALSE(race.racing);
+}
+
+TEST(LayoutRace, AChangeOfDataBringsANewRace) {
+    struct change_case {
+        std::string name;
+        unit_costs before;
+        unit_costs after;
+        tally_layout winner_after;
+    };
+    const std::vector<change_case> cases = {
+        {"text, then random bytes", {10, 15}, {30, 15}, tally_layout::subtables},
+        {"random bytes, then text", {30, 15}, {3, 8}, tally_layout::pairs},
+        {"text, then zeros", {10, 15}, {2, 2}, tally_layout::pairs},
+    };
+    for (const auto& [name, before, after, winner_after] : cases) {
+        layout_race race;
+        run(race, first_race_end + 64, before);
+        ASSERT_FALSE(race.racing) << name;
+        run(race, 32, after);
+        EXPECT_TRUE(race.racing) << name << ": a block at another pace starts a race";
+        run(race, race_units, after);
+        EXPECT_EQ(race.layout, winner_after) << name;
+    }
+    // A pace that moves by less than half keeps the stretch, and data that
+    // leave the winner's pace as it was wait for the stretch's end.
+    layout_race race;
+    run(race, first_race_end, {10, 15});
+    run(race, 256, {14, 15});
+    EXPECT_FALSE(race.racing);
+    run(race, stretch_units - 256, {14, 5});
+    run(race, race_units, {14, 5});
+    EXPECT_EQ(race.layout, tally_layout::subtables);
+}
+
+// A clock that stands still, runs backwards or jumps changes only which
+// layout counts: the race goes on, and every unit is counted once.
+TEST(LayoutRace, AClockThatMisbehavesIsSurvived) {
+    const std::vector<std::pair<std::string, clock_ticks>> costs = {
+        {"standing still", 0},
+        {"running backwards", -5},
+        {"jumping forwards", std::numeric_limits<clock_ticks>::max() / 8},
+        {"jumping backwards", std::numeric_limits<clock_ticks>::min() / 8},
+    };
+    for (const auto& [name, cost] : costs) {
+        layout_race race;
+        // Three races and the stretches between them.
+        const std::size_t units = first_race_end + 2 * (stretch_units + race_units);
+        const std::vector<tally_layout> used = run(race, units, {cost, cost}, 7);
+        EXPECT_EQ(used.size(), units) << name;
+        EXPECT_FALSE(race.racing) << name;
+        EXPECT_EQ(race.layout, tally_layout::pairs) << name << ": no layout seems faster";
+    }
+}
+
+// Clocks for tally_fastest: each reading from a generator of readings.
+std::vector<clock_ticks> clock_readings;
+std::size_t next_reading = 0;
+
+clock_ticks fake_clock() {
+    return clock_readings[next_reading++ % clock_readings.size()];
+}
+
+TEST(LayoutRace, TallyFastestCountsExactlyWhateverTheClockReads) {
+    std::mt19937_64 generator(7);
+    const std::vector<std::pair<std::string, std::vector<clock_ticks>>> clocks = {
+        {"standing still", {42}},
+        {"running backwards", {30, 20, 10, 0, -10}},
+        {"jumping both ways",
+         {std::numeric_limits<clock_ticks>::min(), std::numeric_limits<clock_ticks>::max(), 0, -1, 1}},
+        {"random readings", {static_cast<clock_ticks>(generator()), static_cast<clock_ticks>(generator()),
+                             static_cast<clock_ticks>(generator())}},
+    };
+    // Units of random bytes, text and runs in turn, over three stretches.
+    const std::size_t units = first_race_end + 3 * (stretch_units + race_units) + 5;
+    std::vector<unsigned char> bytes(units * unit_size);
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        const std::size_t kind = at / unit_size % 3;
+        const char text = "entropy "[at % 8];
+        bytes[at] = static_cast<unsigned char>(kind == 0 ? generator() : kind == 1 ? static_cast<unsigned char>(text) : 0x5a);
+    }
+    byte_counts expected{};
+    for (const unsigned char byte : bytes) {
+        ++expected[byte];
+    }
+    const auto tables = std::make_unique<tally_tables>();
+    for (const auto& [name, readings] : clocks) {
+        clock_readings = readings;
+        next_reading = 0;
+        layout_race race;
+        for (std::size_t at = 0; at < bytes.size(); at += 32 * unit_size) {
+            tally_fastest(*tables, race, std::span(bytes).subspan(at, std::min(32 * unit_size, bytes.size() - at)),
+                          fake_clock);
+        }
+        byte_counts counts{};
+        add_tallies(counts, *tables);
+        EXPECT_EQ(counts, expected) << name;
+    }
+}
+
+}  // namespace
