@@ -1,7 +1,8 @@
 // The simple counting methods that entropy's scan is measured against: read
-// standard input in 128 KiB chunks with read(2) and count the bytes where
-// the read put them, with 64-byte run detection ahead of either of two
-// loops. Prints the total.
+// standard input in 128 KiB chunks with read(2) into a buffer aligned as
+// cat aligns its own, and count the bytes where the read put them, with run
+// detection over 4096 and 64 bytes ahead of either of two loops. Prints the
+// total.
 // usage: reference_counter subtables|pairs < FILE (below 4 GiB: 32-bit counters)
 //   subtables: 8 tables of 256 counters, filled from 32-bit loads
 //   pairs:     one counter per pair of adjacent bytes (65536), folded at the end
@@ -24,34 +25,41 @@ std::uint32_t load32(const unsigned char* bytes) {
     return value;
 }
 
-// Whether all 64 bytes equal the first: four 16-byte vector compares (SSE2
-// on x86), after one word that rules out most other chunks.
+// Whether all `length` bytes (a multiple of 64) equal the first: 16-byte
+// vector compares (SSE2 on x86), tested every 64 bytes, after one word that
+// rules out most other spans.
 using vector16 = unsigned char __attribute__((vector_size(16)));
 
-bool is_run(const unsigned char* bytes) {
+bool is_run(const unsigned char* bytes, std::size_t length) {
     if (load32(bytes) != bytes[0] * 0x01010101U) {
         return false;
     }
     const vector16 first = vector16{} + bytes[0];
-    vector16 difference{};
-    for (std::size_t at = 0; at < 64; at += 16) {
-        vector16 lane;
-        std::memcpy(&lane, bytes + at, sizeof lane);
-        difference |= lane ^ first;
+    for (std::size_t start = 0; start < length; start += 64) {
+        vector16 lanes[4];
+        std::memcpy(lanes, bytes + start, sizeof lanes);
+        const vector16 difference =
+            ((lanes[0] ^ first) | (lanes[1] ^ first)) | ((lanes[2] ^ first) | (lanes[3] ^ first));
+        std::uint64_t halves[2];
+        std::memcpy(halves, &difference, sizeof halves);
+        if ((halves[0] | halves[1]) != 0) {
+            return false;
+        }
     }
-    std::uint64_t halves[2];
-    std::memcpy(halves, &difference, sizeof halves);
-    return (halves[0] | halves[1]) == 0;
+    return true;
 }
 
-// Counts `size` bytes: 64 equal bytes in one step, any other 64 with
-// `count_chunk`, and the tail byte by byte.
+// Counts `size` bytes: 4096 equal bytes in one step, then 64 equal bytes in
+// one step, any other 64 with `count_chunk`, and the tail byte by byte.
 template <typename CountChunk>
 void count(const unsigned char* data, std::size_t size, std::array<std::uint64_t, 256>& singles,
            CountChunk count_chunk) {
     std::size_t offset = 0;
     for (; offset + 64 <= size; offset += 64) {
-        if (is_run(data + offset)) {
+        if (offset % 4096 == 0 && offset + 4096 <= size && is_run(data + offset, 4096)) {
+            singles[data[offset]] += 4096;
+            offset += 4096 - 64;
+        } else if (is_run(data + offset, 64)) {
             singles[data[offset]] += 64;
         } else {
             count_chunk(data + offset);
@@ -93,7 +101,7 @@ int main(int argc, char** argv) {
         std::fputs("usage: reference_counter subtables|pairs < FILE\n", stderr);
         return 2;
     }
-    std::vector<unsigned char> chunk(chunk_size);
+    alignas(4096) static std::array<unsigned char, chunk_size> chunk;
     std::vector<std::uint32_t> tables(8 * 256);
     std::vector<std::uint32_t> pairs(65536);
     std::array<std::uint64_t, 256> singles{};

@@ -15,6 +15,14 @@ namespace {
 // ceiling check work on those.
 constexpr std::size_t block_size = 32 * unit_size;
 
+// The block starts on a 4096-byte boundary, a page on most systems, as cat's
+// buffer does: where the system copies with `rep movsb`, as Linux does on
+// recent x86 processors, a copy to an address that is not so aligned takes
+// longer.
+struct alignas(4096) aligned_block {
+    std::array<unsigned char, block_size> bytes;
+};
+
 // Counts one unit byte by byte, stopping before a counter would pass the
 // ceiling so that every byte before the offending one stays counted.
 void count_unit(byte_counts& counts, std::span<const unsigned char> unit) {
@@ -36,7 +44,8 @@ stream_size count_bytes(std::istream& input, byte_counts& counts) {
     }
     // On the heap, once per scan: a caller's small thread stack holds none
     // of it.
-    const auto block = std::make_unique_for_overwrite<std::array<unsigned char, block_size>>();
+    const auto block = std::make_unique_for_overwrite<aligned_block>();
+    unsigned char* const bytes = block->bytes.data();
     // Full units go to the fast path's tables while no counter can pass the
     // ceiling: `headroom` is how many more bytes they can take for sure. The
     // tables are made at the first full unit, so that a stream of a few
@@ -53,7 +62,7 @@ stream_size count_bytes(std::istream& input, byte_counts& counts) {
     stream_size total = 0;
     try {
         do {
-            input.read(reinterpret_cast<char*>(block->data()), block_size);
+            input.read(reinterpret_cast<char*>(bytes), block_size);
             // A short block sets end-of-file with fail; fail alone means the
             // stream could not deliver. (The tool's own stream throws before
             // this, through its exception mask; other streams need the check.)
@@ -80,11 +89,11 @@ stream_size count_bytes(std::istream& input, byte_counts& counts) {
                     if (!tallies) {
                         tallies = std::make_unique<tally_tables>();
                     }
-                    tally_fastest(*tallies, race, std::span(block->data() + offset, fast));
+                    tally_fastest(*tallies, race, std::span(bytes + offset, fast));
                     headroom -= static_cast<stream_size>(fast);
                     offset += fast;
                 } else {
-                    const std::span unit(block->data() + offset, std::min(unit_size, length - offset));
+                    const std::span unit(bytes + offset, std::min(unit_size, length - offset));
                     const auto unit_length = static_cast<stream_size>(unit.size());
                     count_unit(counts, unit);
                     headroom = unit_length <= headroom ? headroom - unit_length : 0;

@@ -1,5 +1,6 @@
 #include "stats/tally.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <type_traits>
@@ -41,36 +42,60 @@ void tally_subtables(tally_tables& tables, const unsigned char* chunk) {
     }
 }
 
-// Whether all 64 bytes equal the first: four 16-byte vector compares, which
-// are SSE2 on x86 and NEON on ARM, with no dispatch at run time.
+// Whether the `length` bytes from `bytes` all equal the first: 16-byte
+// vector compares, which are SSE2 on x86 and NEON on 64-bit ARM (elsewhere
+// the compiler splits them into words), with no dispatch at run time. Four
+// lanes at a time, whose differences from the first byte are tested every
+// 256 bytes, so that a long check stops soon after a byte that differs.
 using vector16 = unsigned char __attribute__((vector_size(16)));
+constexpr std::size_t run_test_length = 256;
 
+vector16 lane_difference(const unsigned char* lane, vector16 first) {
+    vector16 value;
+    std::memcpy(&value, lane, sizeof value);
+    return value ^ first;
+}
+
+vector16 chunk_difference(const unsigned char* chunk, vector16 first) {
+    static_assert(run_length == 4 * sizeof(vector16));
+    return (lane_difference(chunk, first) | lane_difference(chunk + 16, first)) |
+           (lane_difference(chunk + 32, first) | lane_difference(chunk + 48, first));
+}
+
+template <std::size_t length>
 bool is_run(const unsigned char* bytes) {
+    static_assert(length % run_length == 0);
+    constexpr std::size_t test_length = std::min(length, run_test_length);
     const vector16 first = vector16{} + bytes[0];
-    vector16 difference{};
-    for (std::size_t at = 0; at < run_length; at += sizeof(vector16)) {
-        vector16 lane;
-        std::memcpy(&lane, bytes + at, sizeof lane);
-        difference |= lane ^ first;
+    for (std::size_t start = 0; start < length; start += test_length) {
+        vector16 difference{};
+        for (std::size_t at = start; at < start + test_length; at += run_length) {
+            difference |= chunk_difference(bytes + at, first);
+        }
+        std::array<std::uint64_t, 2> halves{};
+        std::memcpy(halves.data(), &difference, sizeof halves);
+        if ((halves[0] | halves[1]) != 0) {
+            return false;
+        }
     }
-    std::array<std::uint64_t, 2> halves{};
-    std::memcpy(halves.data(), &difference, sizeof halves);
-    return (halves[0] | halves[1]) == 0;
+    return true;
+}
+
+// Whether the first word of `bytes` is one byte repeated, which rules out
+// most spans that are not a run at the cost of one comparison.
+bool starts_with_run(const unsigned char* bytes) {
+    constexpr word every_byte = static_cast<word>(0x0101010101010101U);
+    return load_word(bytes) == bytes[0] * every_byte;
 }
 
 // Every 64-byte chunk of `bytes` in `count_chunk`'s layout, but for runs of
 // one byte, and the tail in pairs.
 template <void count_chunk(tally_tables&, const unsigned char*)>
-void tally_in(tally_tables& tables, std::span<const unsigned char> bytes) {
-    const unsigned char* data = bytes.data();
-    const std::size_t size = bytes.size();
-    constexpr word every_byte = static_cast<word>(0x0101010101010101U);
+void tally_chunks(tally_tables& tables, const unsigned char* data, std::size_t size) {
     std::size_t offset = 0;
     for (; offset + run_length <= size; offset += run_length) {
         const unsigned char* const chunk = data + offset;
-        // Runs of one byte, as in zero-filled stretches of disk images: one
-        // addition for 64 bytes. The first word rules out most other chunks.
-        if (load_word(chunk) == chunk[0] * every_byte && is_run(chunk)) {
+        if (starts_with_run(chunk) && is_run<run_length>(chunk)) {
             tables[chunk[0] * std::size_t{257}] += run_length / 2;
         } else {
             count_chunk(tables, chunk);
@@ -82,6 +107,24 @@ void tally_in(tally_tables& tables, std::span<const unsigned char> bytes) {
     if (offset < size) {
         ++tables[first_subtable + data[offset]];
     }
+}
+
+// A unit of one byte, as in the zero-filled stretches of disk images, is
+// checked in one pass and counted in one addition; any other unit, and what
+// is left after the last, chunk by chunk.
+template <void count_chunk(tally_tables&, const unsigned char*)>
+void tally_in(tally_tables& tables, std::span<const unsigned char> bytes) {
+    const unsigned char* const data = bytes.data();
+    std::size_t offset = 0;
+    for (; offset + unit_size <= bytes.size(); offset += unit_size) {
+        const unsigned char* const unit = data + offset;
+        if (starts_with_run(unit) && is_run<unit_size>(unit)) {
+            tables[unit[0] * std::size_t{257}] += unit_size / 2;
+        } else {
+            tally_chunks<count_chunk>(tables, unit, unit_size);
+        }
+    }
+    tally_chunks<count_chunk>(tables, data + offset, bytes.size() - offset);
 }
 
 }  // namespace

@@ -149,8 +149,8 @@ TEST(LayoutRace, TallyFastestCountsExactlyWhateverTheClockReads) {
     std::vector<unsigned char> bytes(units * unit_size);
     for (std::size_t at = 0; at < bytes.size(); ++at) {
         const std::size_t kind = at / unit_size % 3;
-        const char text = "entropy "[at % 8];
-        bytes[at] = static_cast<unsigned char>(kind == 0 ? generator() : kind == 1 ? static_cast<unsigned char>(text) : 0x5a);
+        const auto text = static_cast<unsigned char>("entropy "[at % 8]);
+        bytes[at] = kind == 0 ? static_cast<unsigned char>(generator()) : kind == 1 ? text : 0x5a;
     }
     byte_counts expected{};
     for (const unsigned char byte : bytes) {

@@ -85,6 +85,15 @@ std::vector<std::pair<std::string, byte_string>> shaped_inputs() {
             inputs.emplace_back("run of " + std::to_string(length) + " at " + std::to_string(start), bytes);
         }
     }
+    // Whole units of one byte, checked in one pass, then a unit of the same
+    // byte but for one, placed in every 256-byte test and at its edges.
+    for (const std::size_t odd_one : {std::size_t{1}, std::size_t{63}, std::size_t{64}, std::size_t{255},
+                                      std::size_t{256}, std::size_t{257}, std::size_t{2048}, std::size_t{4095}}) {
+        byte_string units(3 * 4096, 0x00);
+        units[4096 + odd_one] = 0x01;
+        units[2 * 4096 + odd_one] = 0xff;
+        inputs.emplace_back("units of zeros but for byte " + std::to_string(odd_one), units);
+    }
     byte_string all_values;
     for (int round = 0; round < 16; ++round) {
         for (int value = 0; value < 256; ++value) {
