@@ -8,7 +8,8 @@ in text (headed), and 4 KiB units of random bytes, text and runs in turn
 (units).
 
 usage: bench/compare.py [--size BYTES] [--zeros-size BYTES] [--rounds N] [--dir DIR]
-                        [--inputs uniform,text,zeros,system,headed,units] [--tree DIR] [--others]
+                        [--inputs uniform,text,zeros,system,headed,units] [--tree DIR]
+                        [--baseline DIR] [--others]
 
 Builds are looked for where their presets put them in the source tree (or
 --tree): build/native and build/linux-x86, each with its reference_counter,
@@ -25,8 +26,9 @@ the third, per build, the ratios entropy/cat, entropy/fastest reference
 of the same word size), entropy/better forced layout and, for the Windows
 programs, both net of Wine's start (their time less their time on one
 byte), the second over their Linux sibling's time net of its own start.
-The processor and its caches (lscpu) head the tables. --others adds ent
-and a numpy/scipy one-liner. Installs time (and ent, python3-numpy, python3-scipy
+The processor and its caches (lscpu) head the tables. --baseline times the
+programs of another tree as well (say, of an earlier commit), and adds
+their ratios to this tree's. --others adds ent and a numpy/scipy one-liner. Installs time (and ent, python3-numpy, python3-scipy
 for --others) with apt-get where missing.
 """
 import argparse
@@ -113,9 +115,13 @@ def generate(directory, sizes):
     return paths
 
 
-def commands_to_time(tree, others, wine):
+def commands_to_time(tree, others, wine, baseline):
     """name -> (argv prefix, reads the file as standard input)."""
     commands = {"cat": (["cat"], True)}
+    for build, (program, _) in BUILDS.items() if baseline else ():
+        path = os.path.join(baseline, program)
+        if os.path.exists(path) and (wine or not path.endswith(".exe")):
+            commands["baseline " + build] = (windows.command(path), True)
     for build, (program, _) in BUILDS.items():
         path = os.path.join(tree, program)
         if not os.path.exists(path) or (path.endswith(".exe") and not wine):
@@ -174,6 +180,7 @@ def main():
     parser.add_argument("--inputs", default="uniform,text,zeros,system,headed,units")
     parser.add_argument("--tree", default=ROOT, help="the source tree whose builds are timed")
     parser.add_argument("--others", action="store_true", help="also time ent and numpy")
+    parser.add_argument("--baseline", help="another source tree whose programs are timed too, as baseline BUILD")
     options = parser.parse_args()
 
     install_missing(options.others)
@@ -189,8 +196,8 @@ def main():
     if wine:
         windows.start(prefix)
     environment = windows.environment(prefix) if wine else dict(os.environ)
-    commands = commands_to_time(options.tree, options.others, wine)
-    programs = [name for name in commands if name.startswith("entropy ")]
+    commands = commands_to_time(options.tree, options.others, wine, options.baseline)
+    programs = [name for name in commands if name.startswith(("entropy ", "baseline "))]
 
     times = {}
     peaks = {}
@@ -242,12 +249,21 @@ def main():
             continue
         rows = [("entropy/cat", lambda kind: median[kind, name] / median[kind, "cat"])]
         references = ["%s %s" % (method, sibling) for method in ("subtables", "pairs")]
+        timed = [program for program in (name, "baseline " + build) if program in commands]
         if all(reference in commands for reference in references):
             # A Windows program against the Linux references, net of Wine's start.
-            label, time_of = (("entropy/fastest reference", lambda kind: median[kind, name]) if sibling == build
-                              else ("net of start, entropy/fastest reference", lambda kind: net(kind, name)))
-            rows.append((label, lambda kind: time_of(kind) /
-                         min(median[kind, reference] for reference in references)))
+            for program in timed:
+                label, time_of = ((program.split()[0] + "/fastest reference",
+                                   lambda kind, program=program: median[kind, program]) if sibling == build
+                                  else ("net of start, %s/fastest reference" % program.split()[0],
+                                        lambda kind, program=program: net(kind, program)))
+                rows.append((label, lambda kind, time_of=time_of: time_of(kind) /
+                             min(median[kind, reference] for reference in references)))
+        if len(timed) == 2 and sibling == build:
+            rows.append(("entropy/baseline", lambda kind: median[kind, name] / median[kind, "baseline " + build]))
+        elif len(timed) == 2:
+            rows.append(("net of start, entropy/baseline",
+                         lambda kind: net(kind, name) / net(kind, "baseline " + build)))
         forced = ["%s forced %s" % (layout, build) for layout in LAYOUTS]
         if all(program in commands for program in forced):
             rows.append(("entropy/better forced layout", lambda kind: median[kind, name] /

@@ -9,10 +9,6 @@ tally_layout other(tally_layout layout) {
     return layout == tally_layout::pairs ? tally_layout::subtables : tally_layout::pairs;
 }
 
-std::size_t index_of(tally_layout layout) {
-    return layout == tally_layout::pairs ? 0 : 1;
-}
-
 // Which layout runs at each race step: the challenger to warm it, then
 // holder, challenger, challenger, holder.
 tally_layout layout_at(std::size_t step, tally_layout holder) {
@@ -23,36 +19,45 @@ tally_layout layout_at(std::size_t step, tally_layout holder) {
 // products below stay far inside 64 bits.
 constexpr clock_ticks longest_step = clock_ticks{1} << 40;
 
-void start_race(layout_race& race) {
+void start_race(layout_race& race, bool pace_changed) {
     race.racing = true;
+    race.pace_changed = pace_changed;
     race.race_step = 0;
     race.holder = race.layout;
     race.layout = layout_at(0, race.holder);
     race.units_left = race_step_units;
-    race.race_ticks = {};
-    race.race_units = {};
+    race.step_ticks = {};
+    race.step_units = {};
 }
 
-// The layout with fewer ticks per unit wins; the holder keeps a tie, and so
-// a clock that stood still.
+// Whether step `first` ran at fewer ticks per unit than step `second`.
+bool faster(const layout_race& race, std::size_t first, std::size_t second) {
+    return race.step_ticks[first] * static_cast<clock_ticks>(race.step_units[second]) <
+           race.step_ticks[second] * static_cast<clock_ticks>(race.step_units[first]);
+}
+
+// The challenger wins only by beating the holder in both pairs of
+// neighbouring steps; the holder keeps a tie, and so a clock that stood
+// still.
 void end_race(layout_race& race) {
-    const std::size_t holder = index_of(race.holder);
-    const std::size_t challenger = 1 - holder;
-    const bool challenger_faster = race.race_ticks[challenger] * static_cast<clock_ticks>(race.race_units[holder]) <
-                                   race.race_ticks[holder] * static_cast<clock_ticks>(race.race_units[challenger]);
-    const std::size_t winner = challenger_faster ? challenger : holder;
-    race.layout = challenger_faster ? other(race.holder) : race.holder;
-    race.pace_ticks = race.race_ticks[winner];
-    race.pace_units = race.race_units[winner];
+    const bool challenger_wins = faster(race, 2, 1) && faster(race, 3, 4);
+    const std::array<std::size_t, 2> winner_steps = challenger_wins ? std::array<std::size_t, 2>{2, 3}
+                                                                    : std::array<std::size_t, 2>{1, 4};
+    race.layout = challenger_wins ? other(race.holder) : race.holder;
+    race.pace_ticks = race.step_ticks[winner_steps[0]] + race.step_ticks[winner_steps[1]];
+    race.pace_units = race.step_units[winner_steps[0]] + race.step_units[winner_steps[1]];
     race.racing = false;
-    race.units_left = stretch_units;
+    race.off_pace = 0;
+    race.stretch = challenger_wins || race.pace_changed || race.stretch == 0
+                       ? stretch_units
+                       : std::min(2 * race.stretch, longest_stretch_units);
+    race.units_left = race.stretch;
 }
 
 // Whether a step of the stretch ran at more than 3/2 or less than 2/3 of the
-// winner's pace in the race: the bytes are no longer like those it won on.
-// Short steps are too noisy to tell, and a race that the clock could not
-// time gives no pace.
-bool pace_changed(const layout_race& race, std::size_t units, clock_ticks elapsed) {
+// winner's pace in the race. Short steps are too noisy to tell, and a race
+// that the clock could not time gives no pace.
+bool off_pace(const layout_race& race, std::size_t units, clock_ticks elapsed) {
     if (units < race_step_units || race.pace_ticks == 0) {
         return false;
     }
@@ -76,15 +81,16 @@ void finish_step(layout_race& race, std::size_t units, clock_ticks elapsed) {
     units = std::min(units, race.units_left);
     race.units_left -= units;
     if (!race.racing) {
-        if (race.units_left == 0 || pace_changed(race, units, elapsed)) {
-            start_race(race);
+        race.off_pace = off_pace(race, units, elapsed) ? race.off_pace + 1 : 0;
+        if (race.off_pace == off_pace_steps) {
+            start_race(race, true);
+        } else if (race.units_left == 0) {
+            start_race(race, false);
         }
         return;
     }
-    if (race.race_step > 0) {
-        race.race_ticks[index_of(race.layout)] += elapsed;
-        race.race_units[index_of(race.layout)] += units;
-    }
+    race.step_ticks[race.race_step] += elapsed;
+    race.step_units[race.race_step] += units;
     if (race.units_left > 0) {
         return;
     }

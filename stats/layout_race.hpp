@@ -21,15 +21,25 @@ using tick_clock = clock_ticks (*)();
 clock_ticks steady_ticks();
 
 // A race is five steps of this many units: the challenger untimed, so that
-// its tables are in the cache, then the layout in use, the challenger twice
-// and the layout in use again, so that data which change steadily favour
-// neither. Six units share bytes that alternate every unit, every two or
-// every three units evenly between the two.
+// its tables are in the cache, then the layout in use (the holder), the
+// challenger twice and the holder again. The challenger takes over only if
+// it beats the holder in both pairs of neighbouring steps, so that neither
+// data that change steadily nor one step slowed by the machine decide. Six
+// units share bytes that alternate every unit, every two or every three
+// units evenly between the two.
 inline constexpr std::size_t race_step_units = 6;
 inline constexpr std::size_t race_steps = 5;
-// The winner then counts this many units before the next race: a race costs
-// at most 3 steps in the slower layout, under 2 % of a stretch.
+// The winner then counts a stretch of units before the next race: this
+// many after the first race, after one that hands over and after one that a
+// change of pace started, so that a race costs at most 3 steps in the slower
+// layout, under 2 % of the stretch; after a race that the holder keeps,
+// twice the stretch before it, up to `longest_stretch_units`.
 inline constexpr std::size_t stretch_units = 1024;
+inline constexpr std::size_t longest_stretch_units = 8 * stretch_units;
+// A stretch ends early, in a new race, after this many steps in a row whose
+// pace per unit is over 3/2 or under 2/3 of the winner's in the race: the
+// bytes seem no longer like those it won on.
+inline constexpr int off_pace_steps = 2;
 
 // Where the scan stands: racing (at `race_step`) or in a stretch. A scan
 // starts with a short stretch in pairs, untimed, and then the first race.
@@ -42,12 +52,18 @@ struct layout_race {
     std::size_t race_step = 0;
     // Units left in the current race step or stretch.
     std::size_t units_left = race_step_units;
-    // Timed ticks and units of each layout in this race, by layout.
-    std::array<clock_ticks, 2> race_ticks{};
-    std::array<std::size_t, 2> race_units{};
+    // The ticks and units of each step of this race.
+    std::array<clock_ticks, race_steps> step_ticks{};
+    std::array<std::size_t, race_steps> step_units{};
     // The winner's ticks over its units in the last race: its expected pace.
     clock_ticks pace_ticks = 0;
     std::size_t pace_units = 0;
+    // Steps in a row of this stretch off that pace.
+    int off_pace = 0;
+    // The length of the last stretch after a race (0 before the first), and
+    // whether a change of pace started this race.
+    std::size_t stretch = 0;
+    bool pace_changed = false;
 };
 
 // The layout for the next units, and how many units at most before the

@@ -91,19 +91,72 @@ TEST(LayoutRace, AChangeOfDataBringsANewRace) {
         run(race, first_race_end + 64, before);
         ASSERT_FALSE(race.racing) << name;
         run(race, 32, after);
-        EXPECT_TRUE(race.racing) << name << ": a block at another pace starts a race";
+        EXPECT_FALSE(race.racing) << name << ": one block at another pace may be the machine";
+        run(race, 32, after);
+        EXPECT_TRUE(race.racing) << name << ": two blocks in a row at another pace start a race";
         run(race, race_units, after);
         EXPECT_EQ(race.layout, winner_after) << name;
+        EXPECT_EQ(race.units_left, stretch_units) << name << ": the stretch after it is the first length";
     }
-    // A pace that moves by less than half keeps the stretch, and data that
-    // leave the winner's pace as it was wait for the stretch's end.
+    // A pace that moves by less than half keeps the stretch, and so does one
+    // step off pace between others on it; data that leave the winner's pace
+    // as it was wait for the stretch's end.
     layout_race race;
     run(race, first_race_end, {10, 15});
     run(race, 256, {14, 15});
+    run(race, 32, {30, 15});
+    run(race, 32, {10, 15});
     EXPECT_FALSE(race.racing);
-    run(race, stretch_units - 256, {14, 5});
+    run(race, stretch_units - 320, {14, 5});
     run(race, race_units, {14, 5});
     EXPECT_EQ(race.layout, tally_layout::subtables);
+}
+
+// The race's steps, each with the ticks it took.
+void finish_race(layout_race& race, const std::array<clock_ticks, race_steps>& step_ticks) {
+    for (const clock_ticks ticks : step_ticks) {
+        ASSERT_TRUE(race.racing);
+        finish_step(race, race_step_units, ticks);
+    }
+}
+
+// The challenger must beat the holder in both pairs of neighbouring steps.
+TEST(LayoutRace, OneSlowStepDoesNotHandOver) {
+    struct step_case {
+        std::string name;
+        std::array<clock_ticks, race_steps> step_ticks;
+        tally_layout winner;
+    };
+    // Steps: the challenger (sub-tables) untimed, pairs, sub-tables twice, pairs.
+    const std::vector<step_case> cases = {
+        {"challenger faster in both pairs", {0, 60, 50, 50, 60}, tally_layout::subtables},
+        {"the first holder step slowed", {0, 600, 90, 90, 60}, tally_layout::pairs},
+        {"the last holder step slowed", {0, 60, 90, 90, 600}, tally_layout::pairs},
+        {"a slow warming step counts for nothing", {9000, 60, 50, 50, 60}, tally_layout::subtables},
+    };
+    for (const auto& [name, step_ticks, winner] : cases) {
+        layout_race race;
+        run(race, first_race_end + stretch_units, {10, 15});
+        finish_race(race, step_ticks);
+        EXPECT_EQ(race.layout, winner) << name;
+    }
+}
+
+// Each race that the holder keeps doubles the stretch after it, up to a
+// limit; a race that hands over starts again from the first length.
+TEST(LayoutRace, StretchesGrowWhileTheHolderWins) {
+    layout_race race;
+    run(race, first_race_end, {10, 15});
+    std::vector<std::size_t> stretches;
+    for (int round = 0; round < 5; ++round) {
+        stretches.push_back(race.units_left);
+        run(race, race.units_left + race_units, {10, 15});
+    }
+    EXPECT_EQ(stretches, (std::vector<std::size_t>{stretch_units, 2 * stretch_units, 4 * stretch_units,
+                                                   longest_stretch_units, longest_stretch_units}));
+    run(race, race.units_left + race_units, {10, 5});
+    EXPECT_EQ(race.layout, tally_layout::subtables);
+    EXPECT_EQ(race.units_left, stretch_units);
 }
 
 // A clock that stands still, runs backwards or jumps changes only which
@@ -117,8 +170,9 @@ TEST(LayoutRace, AClockThatMisbehavesIsSurvived) {
     };
     for (const auto& [name, cost] : costs) {
         layout_race race;
-        // Three races and the stretches between them.
-        const std::size_t units = first_race_end + 2 * (stretch_units + race_units);
+        // Three races and the two stretches between them, the second twice
+        // as long as the first.
+        const std::size_t units = first_race_end + 3 * stretch_units + 2 * race_units;
         const std::vector<tally_layout> used = run(race, units, {cost, cost}, 7);
         EXPECT_EQ(used.size(), units) << name;
         EXPECT_FALSE(race.racing) << name;
