@@ -9,11 +9,14 @@ tally_layout other(tally_layout layout) {
     return layout == tally_layout::pairs ? tally_layout::subtables : tally_layout::pairs;
 }
 
-// Which layout runs at each race step: the challenger to warm it, then
-// holder, challenger, challenger, holder.
+// The race steps: the challenger's three, then the holder's three, of which
+// the first of each warms its tables and is not timed.
 tally_layout layout_at(std::size_t step, tally_layout holder) {
-    return step == 1 || step == race_steps - 1 ? holder : other(holder);
+    return step < race_steps / 2 ? other(holder) : holder;
 }
+
+constexpr std::size_t challenger_steps[] = {1, 2};
+constexpr std::size_t holder_steps[] = {4, 5};
 
 // Readings a step apart beyond this are a clock that jumped; with it the
 // products below stay far inside 64 bits.
@@ -30,19 +33,22 @@ void start_race(layout_race& race, bool pace_changed) {
     race.step_units = {};
 }
 
-// Whether step `first` ran at fewer ticks per unit than step `second`.
-bool faster(const layout_race& race, std::size_t first, std::size_t second) {
-    return race.step_ticks[first] * static_cast<clock_ticks>(race.step_units[second]) <
-           race.step_ticks[second] * static_cast<clock_ticks>(race.step_units[first]);
+// Whether step `first` ran at 1/16 fewer ticks per unit than step `second`,
+// or more: a change of layout costs the time to bring the new layout's
+// tables into the cache, which a near tie would not win back.
+bool clearly_faster(const layout_race& race, std::size_t first, std::size_t second) {
+    return 17 * race.step_ticks[first] * static_cast<clock_ticks>(race.step_units[second]) <
+           16 * race.step_ticks[second] * static_cast<clock_ticks>(race.step_units[first]);
 }
 
-// The challenger wins only by beating the holder in both pairs of
-// neighbouring steps; the holder keeps a tie, and so a clock that stood
-// still.
+// The challenger wins only by being clearly faster than the holder in both
+// pairs of timed steps, its first against the holder's first and its second
+// against the holder's second; the holder keeps a near tie, and so a clock
+// that stood still.
 void end_race(layout_race& race) {
-    const bool challenger_wins = faster(race, 2, 1) && faster(race, 3, 4);
-    const std::array<std::size_t, 2> winner_steps = challenger_wins ? std::array<std::size_t, 2>{2, 3}
-                                                                    : std::array<std::size_t, 2>{1, 4};
+    const bool challenger_wins = clearly_faster(race, challenger_steps[0], holder_steps[0]) &&
+                                 clearly_faster(race, challenger_steps[1], holder_steps[1]);
+    const auto& winner_steps = challenger_wins ? challenger_steps : holder_steps;
     race.layout = challenger_wins ? other(race.holder) : race.holder;
     race.pace_ticks = race.step_ticks[winner_steps[0]] + race.step_ticks[winner_steps[1]];
     race.pace_units = race.step_units[winner_steps[0]] + race.step_units[winner_steps[1]];

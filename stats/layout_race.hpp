@@ -20,15 +20,17 @@ using tick_clock = clock_ticks (*)();
 // std::chrono::steady_clock's reading.
 clock_ticks steady_ticks();
 
-// A race is five steps of this many units: the challenger untimed, so that
-// its tables are in the cache, then the layout in use (the holder), the
-// challenger twice and the holder again. The challenger takes over only if
-// it beats the holder in both pairs of neighbouring steps, so that neither
-// data that change steadily nor one step slowed by the machine decide. Six
-// units share bytes that alternate every unit, every two or every three
-// units evenly between the two.
+// A race is six steps of this many units: three in the challenger, then
+// three in the layout in use (the holder). The first of each three is not
+// timed: it brings the layout's tables back into the cache, so that each
+// layout is timed as a stretch would run it, not on a cold cache. The
+// challenger takes over only if it is faster by 1/16 or more in both pairs
+// of timed steps, so that neither one step slowed by the machine nor a near
+// tie that would not pay for the change decide. Six units share bytes that
+// alternate every unit, every two or every three units evenly between the
+// two layouts.
 inline constexpr std::size_t race_step_units = 6;
-inline constexpr std::size_t race_steps = 5;
+inline constexpr std::size_t race_steps = 6;
 // The winner then counts a stretch of units before the next race: this
 // many after the first race, after one that hands over and after one that a
 // change of pace started, so that a race costs at most 3 steps in the slower

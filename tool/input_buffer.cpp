@@ -3,22 +3,20 @@
 #include <algorithm>
 #include <ios>
 
-#include "tool/platform.hpp"
-
 namespace {
 
 constexpr std::size_t chunk_size = 4096;
 
-// Reads up to `size` bytes; 0 at the end of the input.
-std::size_t read_some(char* destination, std::size_t size) {
-    const std::ptrdiff_t got = read_standard_input(destination, size);
+}  // namespace
+
+// Up to `size` bytes; 0 at the end of the input.
+std::size_t standard_input_buffer::read_some(char* destination, std::size_t size) {
+    const std::ptrdiff_t got = read_(destination, size);
     if (got < 0) {
         throw std::ios_base::failure("read error on standard input");
     }
     return static_cast<std::size_t>(got);
 }
-
-}  // namespace
 
 standard_input_buffer::int_type standard_input_buffer::underflow() {
     if (gptr() == egptr()) {
@@ -39,6 +37,11 @@ std::streamsize standard_input_buffer::xsgetn(char* destination, std::streamsize
     std::size_t done = std::min(wanted, static_cast<std::size_t>(egptr() - gptr()));
     std::copy_n(gptr(), done, destination);
     setg(eback(), gptr() + done, egptr());
+    if (done < wanted) {
+        // The bytes before the get area's end are no longer the last ones
+        // read: nothing is left to put back.
+        setg(egptr(), egptr(), egptr());
+    }
     while (done < wanted) {
         const std::size_t got = read_some(destination + done, wanted - done);
         if (got == 0) {

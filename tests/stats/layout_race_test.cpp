@@ -52,6 +52,7 @@ TEST(LayoutRace, TheFasterLayoutWinsAndHoldsTheStretch) {
         {"pairs slower", {14, 10}, tally_layout::subtables},
         {"pairs far slower", {1000, 1}, tally_layout::subtables},
         {"a tie keeps the layout in use", {10, 10}, tally_layout::pairs},
+        {"a near tie keeps it too", {32, 31}, tally_layout::pairs},
     };
     for (const auto& [name, costs, winner] : cases) {
         layout_race race;
@@ -63,13 +64,14 @@ TEST(LayoutRace, TheFasterLayoutWinsAndHoldsTheStretch) {
     }
 }
 
-// Every race times both layouts, and neither gets fewer than two steps.
+// Every race gives both layouts the same steps: the challenger's first.
 TEST(LayoutRace, RacesTimeBothLayoutsAlike) {
     layout_race race;
     const std::vector<tally_layout> used = run(race, first_race_end, {10, 20}, 5);
     const auto first_race = used.begin() + race_step_units;
-    EXPECT_EQ(std::count(first_race, used.end(), tally_layout::pairs), 2 * race_step_units);
-    EXPECT_EQ(std::count(first_race, used.end(), tally_layout::subtables), 3 * race_step_units);
+    const auto holder_steps = first_race + race_units / 2;
+    EXPECT_EQ(std::count(first_race, holder_steps, tally_layout::subtables), race_units / 2);
+    EXPECT_EQ(std::count(holder_steps, used.end(), tally_layout::pairs), race_units / 2);
     EXPECT_EQ(race.layout, tally_layout::pairs);
     EXPECT_FALSE(race.racing);
 }
@@ -120,19 +122,22 @@ void finish_race(layout_race& race, const std::array<clock_ticks, race_steps>& s
     }
 }
 
-// The challenger must beat the holder in both pairs of neighbouring steps.
-TEST(LayoutRace, OneSlowStepDoesNotHandOver) {
+// The challenger must beat the holder clearly in both pairs of timed steps.
+TEST(LayoutRace, OneSlowStepOrANearTieDoesNotHandOver) {
     struct step_case {
         std::string name;
         std::array<clock_ticks, race_steps> step_ticks;
         tally_layout winner;
     };
-    // Steps: the challenger (sub-tables) untimed, pairs, sub-tables twice, pairs.
+    // Steps: three in the challenger (sub-tables), three in pairs, the first
+    // of each untimed.
     const std::vector<step_case> cases = {
-        {"challenger faster in both pairs", {0, 60, 50, 50, 60}, tally_layout::subtables},
-        {"the first holder step slowed", {0, 600, 90, 90, 60}, tally_layout::pairs},
-        {"the last holder step slowed", {0, 60, 90, 90, 600}, tally_layout::pairs},
-        {"a slow warming step counts for nothing", {9000, 60, 50, 50, 60}, tally_layout::subtables},
+        {"challenger faster in both pairs", {0, 50, 50, 0, 60, 60}, tally_layout::subtables},
+        {"the first holder step slowed", {0, 90, 90, 0, 600, 60}, tally_layout::pairs},
+        {"the second holder step slowed", {0, 90, 90, 0, 60, 600}, tally_layout::pairs},
+        {"the challenger faster by less than 1/16", {0, 57, 57, 0, 60, 60}, tally_layout::pairs},
+        {"the challenger faster by just over 1/16", {0, 56, 56, 0, 60, 60}, tally_layout::subtables},
+        {"slow warming steps count for nothing", {9000, 50, 50, 9000, 60, 60}, tally_layout::subtables},
     };
     for (const auto& [name, step_ticks, winner] : cases) {
         layout_race race;
