@@ -94,6 +94,9 @@ void check_layouts(std::span<const unsigned char> payload, std::span<const std::
     clock_at = 0;
     layout_race race;
     for (std::size_t step = 0; step < data[3] % 64U; ++step) {
+        if (data[step % data.size()] % 8U == 0) {
+            begin_block(race, data[step % data.size()] / 4);
+        }
         finish_step(race, data[step % data.size()] % 40U, data_clock());
     }
     std::vector<unsigned char> units(3 * unit_size);

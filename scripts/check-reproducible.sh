@@ -2,9 +2,11 @@
 # Builds and packages the release presets twice, each time in a clone of
 # this commit at another path, and demands the same bytes from both: the
 # programs, the packages and their SHA256SUMS. A file that either tree lacks
-# is a difference. The second tree is configured as where GoogleTest and
-# Google Benchmark are missing, which also shows that the program builds
-# without them. Then the same for the native preset from two unpacked
+# is a difference. The second tree is built as another machine would build
+# it: under another umask, time zone and locale (one whose decimal point is
+# a comma, made by localedef), with the clock 53 hours ahead (faketime),
+# and configured as where GoogleTest and Google Benchmark are missing,
+# which also shows that the program builds without them. Then the same for the native preset from two unpacked
 # source archives (`git archive`), which have no git history and take the
 # release time from the changelog; the program built there must run.
 #
@@ -40,14 +42,29 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 status=0
 
+# The other machine's settings, for the second tree.
+locales=$scratch/locales
+mkdir -p "$locales"
+localedef -i de_DE -f UTF-8 "$locales/de_DE.UTF-8" >/dev/null 2>&1 || true
+if [[ $(LOCPATH=$locales LC_ALL=de_DE.UTF-8 locale decimal_point 2>/dev/null) != , ]] || ! command -v faketime >/dev/null; then
+    echo "FAILED: the second tree needs localedef's de_DE locale and faketime (Debian's locales and faketime)"
+    exit 1
+fi
+elsewhere=(env TZ=Pacific/Kiritimati LOCPATH="$locales" LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 faketime -f +53h)
+elsewhere_umask=0002
+
 # build TREE NAME PRESET [CONFIGURE OPTION...]: configures, builds and
-# packages PRESET in TREE, with the configure log in $logs/NAME-PRESET.log.
+# packages PRESET in TREE, with the configure log in $logs/NAME-PRESET.log,
+# with the commands and umask in `run_with` and `umask_of_build`.
+run_with=()
+umask_of_build=0022
 build() {
     local tree=$1 name=$2 preset=$3 log
     shift 3
     log=$logs/$name-$preset.log
-    if ! (cd "$tree" && cmake --preset "$preset" "$@" >"$log" 2>&1 && cmake --build --preset "$preset" >>"$log" 2>&1 &&
-          cpack --preset "$preset" >>"$log" 2>&1); then
+    if ! (cd "$tree" && umask "$umask_of_build" &&
+          "${run_with[@]}" bash -c 'cmake --preset "$0" "$@" && cmake --build --preset "$0" && cpack --preset "$0"' \
+              "$preset" "$@" >"$log" 2>&1); then
         cat "$log"
         echo "FAILED: building $preset in $tree"
         exit 1
@@ -90,10 +107,13 @@ second=$scratch/a/second/tree
 git clone -q "$PWD" "$first"
 git clone -q "$PWD" "$second"
 for preset in "${presets[@]}"; do
+    run_with=() umask_of_build=0022
     build "$first" first "$preset"
+    run_with=("${elsewhere[@]}") umask_of_build=$elsewhere_umask
     build "$second" second "$preset" "${without_test_libraries[@]}"
     compare "$first" "$second" "$preset"
 done
+run_with=() umask_of_build=0022
 
 echo "From source archives:"
 first=$scratch/archive/one

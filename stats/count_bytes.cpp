@@ -20,7 +20,8 @@ constexpr std::size_t block_size = 32 * unit_size;
 // recent x86 processors, a copy to an address that is not so aligned takes
 // longer.
 struct alignas(4096) aligned_block {
-    std::array<unsigned char, block_size> bytes;
+    // cppcheck-suppress unusedStructMember ; read through `bytes` in count_bytes
+    std::array<unsigned char, block_size> content;
 };
 
 // Counts one unit byte by byte, stopping before a counter would pass the
@@ -45,7 +46,7 @@ stream_size count_bytes(std::istream& input, byte_counts& counts) {
     // On the heap, once per scan: a caller's small thread stack holds none
     // of it.
     const auto block = std::make_unique_for_overwrite<aligned_block>();
-    unsigned char* const bytes = block->bytes.data();
+    unsigned char* const bytes = block->content.data();
     // Full units go to the fast path's tables while no counter can pass the
     // ceiling: `headroom` is how many more bytes they can take for sure. The
     // tables are made at the first full unit, so that a stream of a few

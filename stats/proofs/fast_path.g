@@ -1,7 +1,7 @@
 # The rounding errors of natural_log's fast path (stats/natural_log.cpp),
 # operation by operation as the code performs them, in IEEE double with
 # rounding to nearest. Each name below is the code's own, or names a step of
-# it in the code's comments ("fast_path.g: NAME"). Run by prove.py, which
+# it in the code's comments ("proof: NAME"). Run by prove.py, which
 # gives Gappa the definitions and hints with one of the cases at a time:
 #   python3 prove.py fast_path.g
 #

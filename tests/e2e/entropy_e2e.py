@@ -4,8 +4,10 @@ pipes, odd descriptors), exact standard output, exact error line, status.
 
 usage: entropy_e2e.py GROUP -- COMMAND...   (COMMAND runs the program)
 """
+import atexit
 import os
 import random
+import shutil
 import signal
 import subprocess
 import sys
@@ -158,6 +160,26 @@ def feed(pipe, data, repeat):
         pass
 
 
+def comma_locale():
+    """The environment of a locale whose decimal point is a comma, made by
+    localedef in a directory of its own (LOCPATH). Where none can be made the
+    run fails, so that a program that reads the locale cannot pass for want
+    of one."""
+    directory = tempfile.mkdtemp(prefix="entropy-locales-")
+    atexit.register(shutil.rmtree, directory, True)
+    name = "de_DE.UTF-8"
+    environment = {"LOCPATH": directory, "LC_ALL": name, "LANG": name, "LC_NUMERIC": name}
+    made = subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8", os.path.join(directory, name)],
+                          capture_output=True, text=True)
+    point = subprocess.run(["locale", "decimal_point"], env=dict(os.environ, **environment),
+                           capture_output=True, text=True)
+    if point.stdout.strip() != ",":
+        print("FAIL the locale is not read: no locale with a decimal comma could be made: %s %s" %
+              (made.stderr.strip(), point.stderr.strip()))
+        sys.exit(1)
+    return environment
+
+
 def cases_report():
     everything = bytes(range(256))
     text = b"Line one\r\nline two\nline three\r\x1a after the end-of-file mark\x1a\x1a\r\n"
@@ -172,8 +194,7 @@ def cases_report():
         Case("CR, LF and 0x1A are counted", data=text, out=report_of(text)),
         Case("arguments are ignored", data=b"aab", args=("--help", "-", "/etc/passwd"),
              out=b"Stream entropy : 0.918296 ; Stream size : 3\n"),
-        Case("the locale is not read", data=one_million,
-             env={"LC_ALL": "de_DE.UTF-8", "LANG": "de_DE.UTF-8", "LC_NUMERIC": "de_DE.UTF-8"},
+        Case("the locale is not read", data=one_million, env=comma_locale(),
              out=b"Stream entropy : 2.13742e-005 ; Stream size : 1000001\n"),
     ]
     for length in (4095, 4096, 4097, 8192, 131071, 131072, 131073, 1000003):

@@ -12,34 +12,47 @@
 
 namespace {
 
-// What a unit costs in each layout, in ticks: the bytes and the processor
-// as a fake clock sees them.
+// What a unit costs in each layout, in ticks, and the spread of each block:
+// the bytes and the processor as a fake clock sees them.
 struct unit_costs {
     clock_ticks pairs;
     clock_ticks subtables;
+    int spread = 20;
 };
 
 clock_ticks cost_of(tally_layout layout, const unit_costs& costs) {
     return layout == tally_layout::pairs ? costs.pairs : costs.subtables;
 }
 
-// Runs the race over `units` units, in steps of at most `step_limit` as the
-// scan's blocks cut them, and returns the layout of each unit.
-std::vector<tally_layout> run(layout_race& race, std::size_t units, const unit_costs& costs,
-                              std::size_t step_limit = 32) {
+// The scan's blocks: 128 KiB, 32 units.
+constexpr std::size_t block_units = 32;
+
+// Runs the race over `blocks` blocks, each in steps as the race gives them,
+// and returns the layout of each unit.
+std::vector<tally_layout> run(layout_race& race, std::size_t blocks, const unit_costs& costs) {
     std::vector<tally_layout> used;
-    while (used.size() < units) {
-        const tally_step step = next_step(race);
-        const std::size_t length = std::min({step.units, step_limit, units - used.size()});
-        used.insert(used.end(), length, step.layout);
-        finish_step(race, length, static_cast<clock_ticks>(length) * cost_of(step.layout, costs));
+    for (std::size_t block = 0; block < blocks; ++block) {
+        begin_block(race, costs.spread);
+        for (std::size_t done = 0; done < block_units;) {
+            const tally_step step = next_step(race);
+            const std::size_t length = std::min(step.units, block_units - done);
+            used.insert(used.end(), length, step.layout);
+            finish_step(race, length, static_cast<clock_ticks>(length) * cost_of(step.layout, costs));
+            done += length;
+        }
     }
     return used;
 }
 
+// Runs blocks until the stretch has ended and a race waits for the next.
+void run_stretch(layout_race& race, const unit_costs& costs) {
+    for (std::size_t block = 0; block < 2 * longest_stretch_units / block_units && !race.race_due; ++block) {
+        run(race, 1, costs);
+    }
+    ASSERT_TRUE(race.race_due);
+}
+
 constexpr std::size_t race_units = race_steps * race_step_units;
-// A scan's first units are a short stretch before the first race.
-constexpr std::size_t first_race_end = race_step_units + race_units;
 
 TEST(LayoutRace, TheFasterLayoutWinsAndHoldsTheStretch) {
     struct race_case {
@@ -56,22 +69,25 @@ TEST(LayoutRace, TheFasterLayoutWinsAndHoldsTheStretch) {
     };
     for (const auto& [name, costs, winner] : cases) {
         layout_race race;
-        const std::vector<tally_layout> used = run(race, first_race_end + stretch_units, costs);
-        EXPECT_TRUE(std::all_of(used.begin() + first_race_end, used.end(),
+        const std::vector<tally_layout> used = run(race, 2, costs);
+        EXPECT_TRUE(std::all_of(used.begin() + race_units, used.end(),
                                 [winner = winner](tally_layout layout) { return layout == winner; }))
             << name;
-        EXPECT_TRUE(race.racing) << name << ": the stretch ends in a new race";
+        run_stretch(race, costs);
+        EXPECT_EQ(race.layout, winner) << name << ": the winner counts to the end of the block";
+        run(race, 1, costs);
+        EXPECT_FALSE(race.racing) << name << ": the next race fits in the next block";
     }
 }
 
-// Every race gives both layouts the same steps: the challenger's first.
+// Every race gives both layouts the same steps, the challenger's first, and
+// starts with a block.
 TEST(LayoutRace, RacesTimeBothLayoutsAlike) {
     layout_race race;
-    const std::vector<tally_layout> used = run(race, first_race_end, {10, 20}, 5);
-    const auto first_race = used.begin() + race_step_units;
-    const auto holder_steps = first_race + race_units / 2;
-    EXPECT_EQ(std::count(first_race, holder_steps, tally_layout::subtables), race_units / 2);
-    EXPECT_EQ(std::count(holder_steps, used.end(), tally_layout::pairs), race_units / 2);
+    const std::vector<tally_layout> used = run(race, 1, {10, 20});
+    const auto holder_steps = used.begin() + race_units / 2;
+    EXPECT_EQ(std::count(used.begin(), holder_steps, tally_layout::subtables), race_units / 2);
+    EXPECT_EQ(std::count(holder_steps, holder_steps + race_units / 2, tally_layout::pairs), race_units / 2);
     EXPECT_EQ(race.layout, tally_layout::pairs);
     EXPECT_FALSE(race.racing);
 }
@@ -84,42 +100,33 @@ TEST(LayoutRace, AChangeOfDataBringsANewRace) {
         tally_layout winner_after;
     };
     const std::vector<change_case> cases = {
-        {"text, then random bytes", {10, 15}, {30, 15}, tally_layout::subtables},
-        {"random bytes, then text", {30, 15}, {3, 8}, tally_layout::pairs},
-        {"text, then zeros", {10, 15}, {2, 2}, tally_layout::pairs},
+        {"text, then random bytes: the pairs' pace", {10, 15}, {30, 15}, tally_layout::subtables},
+        {"random bytes, then text: the spread", {30, 15, 56}, {3, 15, 14}, tally_layout::pairs},
+        {"text, then zeros: the pace", {10, 15}, {2, 2, 1}, tally_layout::pairs},
     };
     for (const auto& [name, before, after, winner_after] : cases) {
         layout_race race;
-        run(race, first_race_end + 64, before);
-        ASSERT_FALSE(race.racing) << name;
-        run(race, 32, after);
-        EXPECT_FALSE(race.racing) << name << ": one block at another pace may be the machine";
-        run(race, 32, after);
-        EXPECT_TRUE(race.racing) << name << ": two blocks in a row at another pace start a race";
-        run(race, race_units, after);
-        EXPECT_EQ(race.layout, winner_after) << name;
-        EXPECT_EQ(race.units_left, stretch_units) << name << ": the stretch after it is the first length";
+        run(race, 3, before);
+        ASSERT_FALSE(race.racing || race.race_due) << name;
+        run(race, 1, after);
+        EXPECT_FALSE(race.racing || race.race_due) << name << ": one block unlike the others may be the machine";
+        run(race, 2, after);
+        EXPECT_EQ(race.layout, winner_after) << name << ": two blocks in a row bring a race";
+        EXPECT_EQ(race.stretch, stretch_units) << name << ": the stretch after it is the first length";
     }
-    // A pace that moves by less than half keeps the stretch, and so does one
-    // step off pace between others on it; data that leave the winner's pace
-    // as it was wait for the stretch's end.
+    // A pace that moves by less than half, and a spread by less than a
+    // quarter of the samples, keep the stretch, and so does one block off
+    // between others on; bytes that leave both as they were wait for the
+    // stretch's end.
     layout_race race;
-    run(race, first_race_end, {10, 15});
-    run(race, 256, {14, 15});
-    run(race, 32, {30, 15});
-    run(race, 32, {10, 15});
-    EXPECT_FALSE(race.racing);
-    run(race, stretch_units - 320, {14, 5});
-    run(race, race_units, {14, 5});
+    run(race, 2, {10, 15, 20});
+    run(race, 8, {14, 15, 30});
+    run(race, 1, {30, 15, 60});
+    run(race, 1, {10, 15, 20});
+    EXPECT_FALSE(race.racing || race.race_due);
+    run_stretch(race, {14, 5, 20});
+    run(race, 1, {14, 5, 20});
     EXPECT_EQ(race.layout, tally_layout::subtables);
-}
-
-// The race's steps, each with the ticks it took.
-void finish_race(layout_race& race, const std::array<clock_ticks, race_steps>& step_ticks) {
-    for (const clock_ticks ticks : step_ticks) {
-        ASSERT_TRUE(race.racing);
-        finish_step(race, race_step_units, ticks);
-    }
 }
 
 // The challenger must beat the holder clearly in both pairs of timed steps.
@@ -141,8 +148,11 @@ TEST(LayoutRace, OneSlowStepOrANearTieDoesNotHandOver) {
     };
     for (const auto& [name, step_ticks, winner] : cases) {
         layout_race race;
-        run(race, first_race_end + stretch_units, {10, 15});
-        finish_race(race, step_ticks);
+        begin_block(race, 20);
+        for (const clock_ticks ticks : step_ticks) {
+            ASSERT_TRUE(race.racing) << name;
+            finish_step(race, race_step_units, ticks);
+        }
         EXPECT_EQ(race.layout, winner) << name;
     }
 }
@@ -151,17 +161,17 @@ TEST(LayoutRace, OneSlowStepOrANearTieDoesNotHandOver) {
 // limit; a race that hands over starts again from the first length.
 TEST(LayoutRace, StretchesGrowWhileTheHolderWins) {
     layout_race race;
-    run(race, first_race_end, {10, 15});
     std::vector<std::size_t> stretches;
     for (int round = 0; round < 5; ++round) {
-        stretches.push_back(race.units_left);
-        run(race, race.units_left + race_units, {10, 15});
+        run(race, 1, {10, 15});
+        stretches.push_back(race.stretch);
+        run_stretch(race, {10, 15});
     }
     EXPECT_EQ(stretches, (std::vector<std::size_t>{stretch_units, 2 * stretch_units, 4 * stretch_units,
                                                    longest_stretch_units, longest_stretch_units}));
-    run(race, race.units_left + race_units, {10, 5});
+    run(race, 1, {10, 5});
     EXPECT_EQ(race.layout, tally_layout::subtables);
-    EXPECT_EQ(race.units_left, stretch_units);
+    EXPECT_EQ(race.stretch, stretch_units);
 }
 
 // A clock that stands still, runs backwards or jumps changes only which
@@ -170,17 +180,14 @@ TEST(LayoutRace, AClockThatMisbehavesIsSurvived) {
     const std::vector<std::pair<std::string, clock_ticks>> costs = {
         {"standing still", 0},
         {"running backwards", -5},
-        {"jumping forwards", std::numeric_limits<clock_ticks>::max() / 8},
-        {"jumping backwards", std::numeric_limits<clock_ticks>::min() / 8},
+        {"jumping forwards", std::numeric_limits<clock_ticks>::max() / 64},
+        {"jumping backwards", std::numeric_limits<clock_ticks>::min() / 64},
     };
     for (const auto& [name, cost] : costs) {
         layout_race race;
-        // Three races and the two stretches between them, the second twice
-        // as long as the first.
-        const std::size_t units = first_race_end + 3 * stretch_units + 2 * race_units;
-        const std::vector<tally_layout> used = run(race, units, {cost, cost}, 7);
-        EXPECT_EQ(used.size(), units) << name;
-        EXPECT_FALSE(race.racing) << name;
+        const std::size_t blocks = 3 * stretch_units / block_units;
+        const std::vector<tally_layout> used = run(race, blocks, {cost, cost});
+        EXPECT_EQ(used.size(), blocks * block_units) << name;
         EXPECT_EQ(race.layout, tally_layout::pairs) << name << ": no layout seems faster";
     }
 }
@@ -204,7 +211,7 @@ TEST(LayoutRace, TallyFastestCountsExactlyWhateverTheClockReads) {
                              static_cast<clock_ticks>(generator())}},
     };
     // Units of random bytes, text and runs in turn, over three stretches.
-    const std::size_t units = first_race_end + 3 * (stretch_units + race_units) + 5;
+    const std::size_t units = 7 * stretch_units + 5;
     std::vector<unsigned char> bytes(units * unit_size);
     for (std::size_t at = 0; at < bytes.size(); ++at) {
         const std::size_t kind = at / unit_size % 3;
@@ -220,9 +227,9 @@ TEST(LayoutRace, TallyFastestCountsExactlyWhateverTheClockReads) {
         clock_readings = readings;
         next_reading = 0;
         layout_race race;
-        for (std::size_t at = 0; at < bytes.size(); at += 32 * unit_size) {
-            tally_fastest(*tables, race, std::span(bytes).subspan(at, std::min(32 * unit_size, bytes.size() - at)),
-                          fake_clock);
+        constexpr std::size_t block = block_units * unit_size;
+        for (std::size_t at = 0; at < bytes.size(); at += block) {
+            tally_fastest(*tables, race, std::span(bytes).subspan(at, std::min(block, bytes.size() - at)), fake_clock);
         }
         byte_counts counts{};
         add_tallies(counts, *tables);

@@ -4,6 +4,7 @@ correctly rounded results, computed with mpmath, for the unit tests of every
 build. The hard-to-round arguments are read from log_hard_cases.txt beside
 this script: the published worst cases of the logarithm.
 Usage: natural_log_cases.py > natural_log_cases.inc
+       natural_log_cases.py --check natural_log_cases.inc   (fails if it is stale)
 """
 import os
 import struct
@@ -50,17 +51,36 @@ def named_arguments():
             yield f"({index} + 1/2)/128 {step:+d} ulp", from_bits(bits_of(midpoint) + step)
 
 
-def main():
-    print("// Made by natural_log_cases.py: {argument bits, ln bits}, rounded to nearest.")
+def lines():
+    yield "// Made by natural_log_cases.py: {argument bits, ln bits}, rounded to nearest."
     for name, value in named_arguments():
         value = float(value)
-        print(f"{{0x{bits_of(value):016x}, 0x{bits_of(correctly_rounded_log(value)):016x}}},  // {name}")
+        yield f"{{0x{bits_of(value):016x}, 0x{bits_of(correctly_rounded_log(value)):016x}}},  // {name}"
     with open(HARD_CASES, encoding="ascii") as hard_cases:
         for line in hard_cases:
             if line.startswith("0x"):
                 value = float.fromhex(line.strip())
-                print(f"{{0x{bits_of(value):016x}, 0x{bits_of(correctly_rounded_log(value)):016x}}},")
+                yield f"{{0x{bits_of(value):016x}, 0x{bits_of(correctly_rounded_log(value)):016x}}},"
+
+
+def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--check":
+        with open(sys.argv[2], encoding="ascii") as table:
+            committed = table.read().splitlines()
+        made = list(lines())
+        for number, (old, new) in enumerate(zip(committed, made), 1):
+            if old != new:
+                print(f"stale: line {number} of {sys.argv[2]} is\n  {old}\nbut is made as\n  {new}")
+                return 1
+        if len(committed) != len(made):
+            print(f"stale: {sys.argv[2]} has {len(committed)} lines, {len(made)} are made")
+            return 1
+        print(f"current: {sys.argv[2]} is what natural_log_cases.py makes, {len(made)} lines")
+        return 0
+    for line in lines():
+        print(line)
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
