@@ -17,8 +17,8 @@ constexpr std::size_t block_size = 32 * unit_size;
 
 // The block starts on a 4096-byte boundary, a page on most systems, as cat's
 // buffer does: where the system copies with `rep movsb`, as Linux does on
-// recent x86 processors, a copy to an address that is not so aligned takes
-// longer.
+// x86 processors with fast string moves, a copy to an address that is not
+// so aligned can take longer.
 struct alignas(4096) aligned_block {
     // cppcheck-suppress unusedStructMember ; read through `bytes` in count_bytes
     std::array<unsigned char, block_size> content;
