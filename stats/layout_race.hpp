@@ -1,8 +1,9 @@
 // Chooses the faster tally layout on the processor that runs the tool and on
 // the bytes it reads, by timing both on the input itself: a race of a few
 // units in each layout, then a stretch in the winner, timed as it goes, and
-// a new race when the stretch ends or when the winner's time per unit moves
-// so far that the kind of data seems to have changed. Both layouts count
+// a new race when the stretch ends or when the winner's time per unit, or
+// the spread of the bytes, moves so far that the kind of data seems to have
+// changed. Both layouts count
 // exactly, so the choice changes only the time: a clock that jumps, stands
 // still or runs backwards can make the scan slower, never wrong.
 #pragma once
