@@ -39,18 +39,25 @@ def start(prefix, wine="wine"):
     so it is stopped first. The server and the services that wineboot starts
     keep running: their output goes to a file, so that they do not hold the
     caller's pipes open."""
-    stop(prefix, wine)
     os.makedirs(prefix, exist_ok=True)
     settings = environment(prefix)
-    subprocess.run([tool("wineserver", wine), "-p"], env=settings, stdin=subprocess.DEVNULL,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
     log = os.path.join(prefix, "wineboot.log")
-    with open(log, "wb") as output:
-        booted = subprocess.run([tool("wineboot", wine), "--init"], env=settings, stdin=subprocess.DEVNULL,
-                                stdout=output, stderr=subprocess.STDOUT, check=False)
-    if booted.returncode != 0:
+    # Making a new prefix now and then fails in wineboot itself ("could not
+    # load kernel32.dll", status 53, seen once in many runs); the second try,
+    # on a fresh server, is the last.
+    for attempt in (1, 2):
+        stop(prefix, wine)
+        subprocess.run([tool("wineserver", wine), "-p"], env=settings, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        with open(log, "wb") as output:
+            booted = subprocess.run([tool("wineboot", wine), "--init"], env=settings, stdin=subprocess.DEVNULL,
+                                    stdout=output, stderr=subprocess.STDOUT, check=False)
         with open(log, encoding="utf-8", errors="replace") as output:
-            sys.exit("wineboot failed with status %d:\n%s" % (booted.returncode, output.read()))
+            report = "wineboot failed with status %d:\n%s" % (booted.returncode, output.read())
+        if booted.returncode == 0:
+            return
+        print(report, file=sys.stderr)
+    sys.exit("wine.py: wineboot failed twice")
 
 
 def command(program):
