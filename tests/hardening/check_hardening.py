@@ -4,7 +4,7 @@ flag change cannot drop it silently.
 
 usage: check_hardening.py elf READELF PROGRAM COMPILE_COMMANDS SOURCE_DIR [--x86 | --arm64]
        check_hardening.py pe OBJDUMP PROGRAM [--x86-64]
-       check_hardening.py flags COMPILE_COMMANDS SOURCE_DIR FOLDER FLAG...
+       check_hardening.py flags COMPILE_COMMANDS SOURCE_DIR FOLDER FLAG... [--append FLAG]
 
 elf: a position-independent executable with full RELRO (a GNU_RELRO segment
 and BIND_NOW) that calls the stack protector's failure handler; and every
@@ -14,7 +14,10 @@ source of stats/ and tool/ compiled with -fstack-protector-strong,
 fortified calls nor CET or BTI notes, so those show only in the compile
 commands).
 pe: DYNAMIC_BASE (ASLR), NX_COMPAT and, on x86-64, HIGH_ENTROPY_VA.
-flags: every source of FOLDER compiled with each FLAG.
+flags: every source of FOLDER compiled with each FLAG, where a flag -NAME=VALUE
+must be the last -NAME= of the command, and with no mode that reassociates or
+approximates double arithmetic left on at the end of it. --append adds FLAG to
+the end of every command first, to see the check refuse a later flag.
 """
 import json
 import os
@@ -49,17 +52,51 @@ def check_elf(readelf, program, compile_commands, source_dir, processor):
     return problems + check_flags(compile_commands, source_dir, ["stats", "tool"], flags)
 
 
-def check_flags(compile_commands, source_dir, folders, flags):
+# The modes of GCC and Clang that reassociate or approximate double
+# arithmetic, each with the flag that turns it off again; the last of the
+# two in a command decides.
+ARITHMETIC_MODES = [("-ffast-math", "-fno-fast-math"), ("-funsafe-math-optimizations", "-fno-unsafe-math-optimizations"),
+                    ("-fassociative-math", "-fno-associative-math"), ("-freciprocal-math", "-fno-reciprocal-math"),
+                    ("-fapprox-func", "-fno-approx-func"), ("-ffinite-math-only", "-fno-finite-math-only")]
+
+
+def has_flag(arguments, flag):
+    """Whether the command ends up with FLAG: for -NAME=VALUE, whether the
+    last -NAME= is it."""
+    if "=" in flag:
+        option = flag[:flag.index("=") + 1]
+        values = [argument for argument in arguments if argument.startswith(option)]
+        return bool(values) and values[-1] == flag
+    return flag in arguments
+
+
+def arithmetic_modes(arguments):
+    """The modes that change double arithmetic left on in a command."""
+    modes = [on for on, off in ARITHMETIC_MODES
+             if on in arguments and (off not in arguments or arguments[::-1].index(on) < arguments[::-1].index(off))]
+    optimizations = [argument for argument in arguments if argument.startswith("-O")]
+    if optimizations and optimizations[-1] == "-Ofast":
+        modes.append("-Ofast")
+    models = [argument for argument in arguments if argument.startswith("-ffp-model=")]
+    if models and models[-1] != "-ffp-model=strict" and models[-1] != "-ffp-model=precise":
+        modes.append(models[-1])
+    return modes
+
+
+def check_flags(compile_commands, source_dir, folders, flags, appended=(), arithmetic=False):
     problems = []
     with open(compile_commands, encoding="utf-8") as commands:
         entries = json.load(commands)
-    product = [entry for entry in entries
-               if os.path.relpath(entry["file"], source_dir).split(os.sep)[0] in folders]
+    product = [(os.path.relpath(entry["file"], source_dir), entry["command"].split() + list(appended))
+               for entry in entries if os.path.relpath(entry["file"], source_dir).split(os.sep)[0] in folders]
     check(problems, bool(product), "compile commands of %s" % " and ".join(folder + "/" for folder in folders))
     for flag in flags:
-        unflagged = [os.path.relpath(entry["file"], source_dir) for entry in product
-                     if flag not in entry["command"].split()]
+        unflagged = [source for source, arguments in product if not has_flag(arguments, flag)]
         check(problems, not unflagged, flag + (" (not on %s)" % ", ".join(unflagged) if unflagged else ""))
+    if arithmetic:
+        changed = ["%s (%s)" % (source, " ".join(arithmetic_modes(arguments)))
+                   for source, arguments in product if arithmetic_modes(arguments)]
+        check(problems, not changed, "IEEE double arithmetic" + (" (not on %s)" % ", ".join(changed) if changed else ""))
     return problems
 
 
@@ -78,7 +115,9 @@ def main():
     elif kind == "pe":
         problems = check_pe(rest[0], rest[1], "--x86-64" in rest)
     else:
-        problems = check_flags(rest[0], rest[1], [rest[2]], rest[3:])
+        appended = rest[rest.index("--append") + 1:] if "--append" in rest else []
+        flags = rest[3:rest.index("--append")] if "--append" in rest else rest[3:]
+        problems = check_flags(rest[0], rest[1], [rest[2]], flags, appended, arithmetic=True)
     return 1 if problems else 0
 
 
