@@ -1,7 +1,7 @@
 #include <stdexcept>
 
 #include "stats/double_evaluation.hpp"
-#include "stats/natural_log.hpp"
+#include "stats/log/natural_log.hpp"
 #include "stats/stats.hpp"
 
 double entropy_of_counts(const byte_counts& counts, stream_size total) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "stats/natural_log.hpp"
+#include "stats/log/natural_log.hpp"
 #include "stats/stats.hpp"
 
 namespace {

@@ -12,7 +12,7 @@ import sys
 
 import mpmath
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 from reference_estimate import bits_of, correctly_rounded_log  # noqa: E402
 
 HARD_CASES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "log_hard_cases.txt")

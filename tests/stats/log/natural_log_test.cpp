@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "stats/natural_log.hpp"
+#include "stats/log/natural_log.hpp"
 
 namespace {
 
@@ -27,20 +27,6 @@ TEST(NaturalLog, CorrectlyRoundedBitForBit) {
         const auto result = std::bit_cast<std::uint64_t>(natural_log(std::bit_cast<double>(argument)));
         if (result != expected && ++wrong <= 10) {
             ADD_FAILURE() << std::hex << "ln of bits " << argument << ": got " << result << ", expected " << expected;
-        }
-    }
-    EXPECT_EQ(wrong, 0);
-}
-
-// The exact path alone on the same table: it decides wherever the fast path
-// cannot, which among these arguments is rare.
-TEST(NaturalLog, ExactPathCorrectlyRoundedBitForBit) {
-    int wrong = 0;
-    for (const auto [argument, expected] : cases) {
-        const auto result = std::bit_cast<std::uint64_t>(natural_log_exact(std::bit_cast<double>(argument)));
-        if (result != expected && ++wrong <= 10) {
-            ADD_FAILURE() << std::hex << "exact ln of bits " << argument << ": got " << result << ", expected "
-                          << expected;
         }
     }
     EXPECT_EQ(wrong, 0);

@@ -1,7 +1,7 @@
 // Double-double numbers, high + low with |low| at most half an ulp of high,
 // and the error-free steps they are built from (Knuth, Dekker, Veltkamp).
 // Each step is exact only when every operation is rounded to double on its
-// own, without fused multiply-add. stats/proofs/fast_path.g states each
+// own, without fused multiply-add. stats/log/proofs/fast_path.g states each
 // exactly, with the condition it rests on, and bounds the rest.
 #pragma once
 

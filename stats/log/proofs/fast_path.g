@@ -1,4 +1,4 @@
-# The rounding errors of natural_log's fast path (stats/natural_log.cpp),
+# The rounding errors of natural_log's fast path (stats/log/natural_log.cpp),
 # operation by operation as the code performs them, in IEEE double with
 # rounding to nearest. Each name below is the code's own, or names a step of
 # it in the code's comments ("proof: NAME"). Run by prove.py, which
@@ -13,15 +13,23 @@
 # fast_two_sum(a, b) needs |b| <= |a| (or a = 0): each case proves that as
 # a bound |b / a| <= 2^-40 (conditions marked "fast_two_sum" below).
 #
+# Every hint that divides states the divisors it needs nonzero ({ X <> 0 }),
+# so that Gappa applies it only where it proves them so; prove.py fails a
+# case on any other warning than the harmless ones it names.
+#
 # The exact values: Z = (m - c) / (m + c), W = Z^2, P the polynomial the
 # code evaluates (series_error.sollya), AT = atanh(Z), LNC = ln c, LN2 = ln 2,
 # R = e ln 2 + ln m = ln x. x = 2^e * m exactly, after the exact scaling of
 # a subnormal x by 2^54 and the exact halving of m above sqrt(2).
+# Gappa knows nothing of atanh: the case atanh takes the range of AT and
+# the series' truncation error (series_error.sollya: 2^-105.44, rounded up)
+# as hypotheses.
 
 @rnd = float<ieee_64, ne>;
 
 # The constants as the code builds them (double-doubles of 1/3 and 1/5, the
-# doubles nearest 1/7 and 1/9, ln 2 in three parts).
+# doubles nearest 1/7 and 1/9, ln 2 in three parts), exactly: the test
+# proof.inputs holds them to what the code prints.
 T3_hi = 6004799503160661b-54;   T3_lo = 6004799503160661b-108;
 T5_hi = 3602879701896397b-54;   T5_lo = -3602879701896397b-108;
 C7 = 2573485501354569b-54;      C9 = 2001599834386887b-54;
@@ -128,9 +136,8 @@ tp_hi rnd= e * LN2_REST_HI;      # two_product(scale, ln2_rest.first)
 tp_lo = e * LN2_REST_HI - tp_hi;
 K_s rnd= s0 + tp_hi;             # K = add(sum, two_product(...))
 K_se = s0 + tp_hi - K_s;
-K_l = tp_lo;                     # two_sum(0, tp_lo) is (tp_lo, 0)
-K_le = 0;
-K_v rnd= K_se + K_l;
+K_le = 0;                        # two_sum(0, tp_lo) is (tp_lo, 0)
+K_v rnd= K_se + tp_lo;
 K_h rnd= K_s + K_v;              # fast_two_sum
 K_h_lo = K_s + K_v - K_h;
 K_u rnd= K_h_lo + K_le;
@@ -190,85 +197,107 @@ result = high + low;
 #@case atanh: every m and centre c with 2^-53 <= m - c <= 1/256. m - c is a
 # multiple of 2^-53, so this is every m > c; m < c follows by symmetry:
 # swapping m and c keeps two_sum(m, c) and negates every later step, since
-# rounding to nearest is odd, so the errors are the same. m = c gives z = 0
-# and atanh = 0 exactly. The ranges hold m in [sqrt(1/2), sqrt(2)] and
-# every centre i/128, i = 91 to 181, with |m - c| <= 1/256 (natural_log.cpp).
-{ m in [0.7071, 1.4143] /\ c in [0.7071, 1.4143] /\ m - c in [1b-53, 1b-8]
-   -> d - (m - c) in [0, 0] /\ |(G - ZP) / ZP| <= 1b-99 /\ (G - ZP) / ZP in ?
-      /\ |G_lo / G_hi| <= 1b-50 /\ |G_hi| <= 0.0028 /\ |G_lo| <= 1b-58
+# rounding to nearest is odd, so the errors are the same. The ranges hold
+# m in [sqrt(1/2), sqrt(2)] and every centre i/128, i = 91 to 181, with
+# |m - c| <= 1/256 (reduction.hpp); so 2^-55 < atanh(z) <= atanh(1/363).
+{ m in [0.7071, 1.4143] /\ c in [0.7071, 1.4143] /\ m - c in [1b-53, 1b-8] /\ AT in [1b-55, 0.00276]
+  /\ |(ZP - AT) / AT| <= 1b-105
+   -> d - (m - c) in [0, 0] /\ |(G - AT) / AT| <= 1b-99 /\ (G - ZP) / ZP in ? /\ (G - AT) / AT in ?
+      /\ |G_lo / G_hi| <= 1b-50 /\ G_hi in [1b-56, 0.0028] /\ |G_lo| <= 1b-58
       /\ |t / q| <= 1b-40 /\ |w_y / w_p| <= 1b-40 /\ |A_y / A_p| <= 1b-40 /\ |B_v / B_s| <= 1b-40
       /\ |C_v / C_s| <= 1b-40 /\ |C_u / C_h| <= 1b-40 /\ |D_y / D_p| <= 1b-40 /\ |F_v / F_s| <= 1b-40
       /\ |G_y / G_p| <= 1b-40 }
 #@split atanh: the binades of m - c, within each of which absolute errors bound relative ones.
-(G - ZP) / ZP, G_lo / G_hi $ m - c in (1b-52, 1b-51, 1b-50, 1b-49, 1b-48, 1b-47, 1b-46, 1b-45, 1b-44, 1b-43, 1b-42, 1b-41, 1b-40, 1b-39, 1b-38, 1b-37, 1b-36, 1b-35, 1b-34, 1b-33, 1b-32, 1b-31, 1b-30, 1b-29, 1b-28, 1b-27, 1b-26, 1b-25, 1b-24, 1b-23, 1b-22, 1b-21, 1b-20, 1b-19, 1b-18, 1b-17, 1b-16, 1b-15, 1b-14, 1b-13, 1b-12, 1b-11, 1b-10, 1b-9);
+(G - ZP) / ZP, (G - AT) / AT, G_lo / G_hi $ m - c in (1b-52, 1b-51, 1b-50, 1b-49, 1b-48, 1b-47, 1b-46, 1b-45, 1b-44, 1b-43, 1b-42, 1b-41, 1b-40, 1b-39, 1b-38, 1b-37, 1b-36, 1b-35, 1b-34, 1b-33, 1b-32, 1b-31, 1b-30, 1b-29, 1b-28, 1b-27, 1b-26, 1b-25, 1b-24, 1b-23, 1b-22, 1b-21, 1b-20, 1b-19, 1b-18, 1b-17, 1b-16, 1b-15, 1b-14, 1b-13, 1b-12, 1b-11, 1b-10, 1b-9);
 
-# The sum's hypotheses, common to its cases: what the atanh case proves of
-# (G_hi, G_lo), |G_hi| <= 0.0028 meaning |z| <= 1/363; the series' truncation
-# error from series_error.sollya (2^-105.44, rounded up); ln 2 in three parts
-# from its construction to 192 fraction bits (2^-157.3 off); and each table
-# entry, the double-double of ln c to 192 fraction bits: off by at most
-# 2^-106 |ln c| + 2^-170, less than 2^-106 for |ln c| < 0.35.
-#@common: LN2x - LN2 in [-1b-156, 1b-156] /\ |a_lo / a_hi| <= 1b-50 /\ |a_lo| <= 1b-58 /\ |a_hi| <= 0.0028 /\ |(a - ZP) / ZP| <= 1b-99 /\ |(ZP - AT) / AT| <= 1b-105
-#@table: L - LNC in [-1b-106, 1b-106] /\ |L_lo| <= 1b-55
+#@case atanh at a centre: m = c, every x = 2^e i/128, powers of two among them.
+{ m in [0.7071, 1.4143] /\ c in [0.7071, 1.4143] /\ m - c in [0, 0]
+   -> G_hi in [0, 0] /\ G_lo in [0, 0] }
+
+# The sum's hypotheses. ATANH: what the case atanh proves of (G_hi, G_lo)
+# for m other than c, truncation included; AT_CENTRE: what the case "atanh
+# at a centre" proves for m = c. LN2_SPLIT: ln 2 in three parts from its
+# construction to 192 fraction bits (2^-157.3 off).
+# TABLE: each table entry, the double-double of ln c to 192 fraction bits:
+# off by at most 2^-106 |ln c| + 2^-170, less than 2^-106 for |ln c| < 0.35.
+# The construction errors and ranges are measured with mpmath by
+# check_proof_inputs.py.
+#@define ATANH: |AT| in [1b-55, 0.00276] /\ |(a - AT) / AT| <= 1b-99 /\ |a_lo / a_hi| <= 1b-50 /\ |a_lo| <= 1b-58
+  /\ |a_hi| in [1b-56, 0.0028]
+#@define AT_CENTRE: AT in [0, 0] /\ a_hi in [0, 0] /\ a_lo in [0, 0]
+#@define LN2_SPLIT: LN2x - LN2 in [-1b-156, 1b-156]
+#@define TABLE: L - LNC in [-1b-106, 1b-106] /\ |L_lo| <= 1b-55
+#@define EXPONENT_GOAL: s0 - e * LN2_HI in [0, 0] /\ |(result - R) / high| <= 1b-95 /\ (result - R) / R in ?
+      /\ |K_v / K_s| <= 1b-40 /\ |K_u / K_h| <= 1b-40 /\ |M_v / M_s| <= 1b-40 /\ |M_u / M_h| <= 1b-40
+      /\ |N_v / N_s| <= 1b-40 /\ |N_u / N_h| <= 1b-40 /\ |f2 / N_hi| <= 1b-40
+#@define CENTRE_GOAL: |(result - R) / high| <= 1b-95 /\ (result - R) / R in ?
+      /\ |M_v / M_s| <= 1b-40 /\ |M_u / M_h| <= 1b-40 /\ |N_v / N_s| <= 1b-40 /\ |N_u / N_h| <= 1b-40 /\ |f2 / N_hi| <= 1b-40
 
 #@case exponent above 0: every centre.
-{ e in [1, 1024] /\ LNC in [-0.3413, 0.3466] /\ L_hi in [-0.3413, 0.3466] /\ |AT| <= 0.00276 /\ TABLE /\ COMMON
-   -> s0 - e * LN2_HI in [0, 0] /\ |(result - R) / high| <= 1b-95 /\ (result - R) / R in ?
-      /\ |K_v / K_s| <= 1b-40 /\ |K_u / K_h| <= 1b-40 /\ |M_v / M_s| <= 1b-40 /\ |M_u / M_h| <= 1b-40
-      /\ |N_v / N_s| <= 1b-40 /\ |N_u / N_h| <= 1b-40 /\ |f2 / N_hi| <= 1b-40 }
+{ e in [1, 1024] /\ LNC in [-0.3413, 0.3466] /\ L_hi in [-0.3413, 0.3466] /\ TABLE /\ LN2_SPLIT /\ ATANH -> EXPONENT_GOAL }
 #@split exponent above 0: the binades of e.
 (result - R) / high, (result - R) / R $ e in (2, 4, 8, 16, 32, 64, 128, 256, 512);
 
+#@case exponent above 0 at a centre: m = c.
+{ e in [1, 1024] /\ LNC in [-0.3413, 0.3466] /\ L_hi in [-0.3413, 0.3466] /\ TABLE /\ LN2_SPLIT /\ AT_CENTRE -> EXPONENT_GOAL }
+#@split exponent above 0 at a centre: the binades of e.
+(result - R) / high, (result - R) / R $ e in (2, 4, 8, 16, 32, 64, 128, 256, 512);
+
 #@case exponent below 0: every centre; subnormal x reach e = -1074.
-{ e in [-1074, -1] /\ LNC in [-0.3413, 0.3466] /\ L_hi in [-0.3413, 0.3466] /\ |AT| <= 0.00276 /\ TABLE /\ COMMON
-   -> s0 - e * LN2_HI in [0, 0] /\ |(result - R) / high| <= 1b-95 /\ (result - R) / R in ?
-      /\ |K_v / K_s| <= 1b-40 /\ |K_u / K_h| <= 1b-40 /\ |M_v / M_s| <= 1b-40 /\ |M_u / M_h| <= 1b-40
-      /\ |N_v / N_s| <= 1b-40 /\ |N_u / N_h| <= 1b-40 /\ |f2 / N_hi| <= 1b-40 }
+{ e in [-1074, -1] /\ LNC in [-0.3413, 0.3466] /\ L_hi in [-0.3413, 0.3466] /\ TABLE /\ LN2_SPLIT /\ ATANH -> EXPONENT_GOAL }
 #@split exponent below 0: the binades of e.
 (result - R) / high, (result - R) / R $ e in (-512, -256, -128, -64, -32, -16, -8, -4, -2);
 
+#@case exponent below 0 at a centre: m = c.
+{ e in [-1074, -1] /\ LNC in [-0.3413, 0.3466] /\ L_hi in [-0.3413, 0.3466] /\ TABLE /\ LN2_SPLIT /\ AT_CENTRE -> EXPONENT_GOAL }
+#@split exponent below 0 at a centre: the binades of e.
+(result - R) / high, (result - R) / R $ e in (-512, -256, -128, -64, -32, -16, -8, -4, -2);
+
 #@case centre below 1: exponent 0, ln c <= ln(127/128); K is 0 + 0, exactly.
-{ e in [0, 0] /\ LNC in [-0.3413, -0.0078] /\ L_hi in [-0.3413, -0.0078] /\ |AT| <= 0.00276 /\ TABLE /\ COMMON
-   -> |(result - R) / high| <= 1b-95 /\ (result - R) / R in ?
-      /\ |M_v / M_s| <= 1b-40 /\ |M_u / M_h| <= 1b-40 /\ |N_v / N_s| <= 1b-40 /\ |N_u / N_h| <= 1b-40 /\ |f2 / N_hi| <= 1b-40 }
+{ e in [0, 0] /\ LNC in [-0.3413, -0.0078] /\ L_hi in [-0.3413, -0.0078] /\ TABLE /\ LN2_SPLIT /\ ATANH -> CENTRE_GOAL }
+
+#@case centre below 1 at a centre: m = c.
+{ e in [0, 0] /\ LNC in [-0.3413, -0.0078] /\ L_hi in [-0.3413, -0.0078] /\ TABLE /\ LN2_SPLIT /\ AT_CENTRE -> CENTRE_GOAL }
 
 #@case centre above 1: exponent 0, ln c >= ln(129/128); K is 0 + 0, exactly.
-{ e in [0, 0] /\ LNC in [0.0077, 0.3466] /\ L_hi in [0.0077, 0.3466] /\ |AT| <= 0.00276 /\ TABLE /\ COMMON
-   -> |(result - R) / high| <= 1b-95 /\ (result - R) / R in ?
-      /\ |M_v / M_s| <= 1b-40 /\ |M_u / M_h| <= 1b-40 /\ |N_v / N_s| <= 1b-40 /\ |N_u / N_h| <= 1b-40 /\ |f2 / N_hi| <= 1b-40 }
+{ e in [0, 0] /\ LNC in [0.0077, 0.3466] /\ L_hi in [0.0077, 0.3466] /\ TABLE /\ LN2_SPLIT /\ ATANH -> CENTRE_GOAL }
+
+#@case centre above 1 at a centre: m = c.
+{ e in [0, 0] /\ LNC in [0.0077, 0.3466] /\ L_hi in [0.0077, 0.3466] /\ TABLE /\ LN2_SPLIT /\ AT_CENTRE -> CENTRE_GOAL }
 
 #@case m above 1 near 1: exponent 0 and centre 1, whose table entry is 0, so that
 # K and M are 0 + 0 exactly and the result keeps its relative accuracy however
 # small: |z| >= 2^-53 / (2 sqrt 2) > 2^-55.
-{ e in [0, 0] /\ LNC in [0, 0] /\ L_hi in [0, 0] /\ L_lo in [0, 0] /\ AT in [1b-55, 0.00276] /\ COMMON
+{ e in [0, 0] /\ LNC in [0, 0] /\ L_hi in [0, 0] /\ L_lo in [0, 0] /\ AT in [1b-55, 0.00276] /\ LN2_SPLIT /\ ATANH
    -> |(result - R) / high| <= 1b-95 /\ (result - R) / R in ? /\ |N_v / N_s| <= 1b-40 /\ |N_u / N_h| <= 1b-40 /\ |f2 / N_hi| <= 1b-40 }
 #@split m above 1 near 1: the binades of atanh.
 (result - R) / high, (result - R) / R, N_v / N_s, N_u / N_h, f2 / N_hi $ AT in (1b-54, 1b-53, 1b-52, 1b-51, 1b-50, 1b-49, 1b-48, 1b-47, 1b-46, 1b-45, 1b-44, 1b-43, 1b-42, 1b-41, 1b-40, 1b-39, 1b-38, 1b-37, 1b-36, 1b-35, 1b-34, 1b-33, 1b-32, 1b-31, 1b-30, 1b-29, 1b-28, 1b-27, 1b-26, 1b-25, 1b-24, 1b-23, 1b-22, 1b-21, 1b-20, 1b-19, 1b-18, 1b-17, 1b-16, 1b-15, 1b-14, 1b-13, 1b-12, 1b-11, 1b-10, 1b-9);
 
 #@case m below 1 near 1: the same below 1.
-{ e in [0, 0] /\ LNC in [0, 0] /\ L_hi in [0, 0] /\ L_lo in [0, 0] /\ AT in [-0.00276, -1b-55] /\ COMMON
+{ e in [0, 0] /\ LNC in [0, 0] /\ L_hi in [0, 0] /\ L_lo in [0, 0] /\ AT in [-0.00276, -1b-55] /\ LN2_SPLIT /\ ATANH
    -> |(result - R) / high| <= 1b-95 /\ (result - R) / R in ? /\ |N_v / N_s| <= 1b-40 /\ |N_u / N_h| <= 1b-40 /\ |f2 / N_hi| <= 1b-40 }
 #@split m below 1 near 1: the binades of atanh.
 (result - R) / high, (result - R) / R, N_v / N_s, N_u / N_h, f2 / N_hi $ AT in (-1b-9, -1b-10, -1b-11, -1b-12, -1b-13, -1b-14, -1b-15, -1b-16, -1b-17, -1b-18, -1b-19, -1b-20, -1b-21, -1b-22, -1b-23, -1b-24, -1b-25, -1b-26, -1b-27, -1b-28, -1b-29, -1b-30, -1b-31, -1b-32, -1b-33, -1b-34, -1b-35, -1b-36, -1b-37, -1b-38, -1b-39, -1b-40, -1b-41, -1b-42, -1b-43, -1b-44, -1b-45, -1b-46, -1b-47, -1b-48, -1b-49, -1b-50, -1b-51, -1b-52, -1b-53, -1b-54);
 
 #@hints: the identities that relate each error to the steps' own rounding
 # errors; Gappa checks each.
-E -> -((q - Z) / Z) * d;
-E / d -> -((q - Z) / Z);
+E -> -((q - Z) / Z) * d { Z <> 0, S <> 0 };
+E / d -> -((q - Z) / Z) { d <> 0, Z <> 0, S <> 0 };
 d - p -> E + p_lo + q * S_lo;
 e2 - e3 -> E + (e2 - (e1 - p_lo)) + (e1 - (d - p)) - (e3 - q * S_lo);
 e4 - E -> (e4 - (e2 - e3)) + (e2 - (e1 - p_lo)) + (e1 - (d - p)) - (e3 - q * S_lo);
-e4 / d -> (e4 - E) / d + E / d;
-z - Z -> (t - e4 / S_hi) + (e4 - E) / S_hi + E * (1 / S_hi - 1 / S);
-(z - Z) / Z -> (t - e4 / S_hi) / Z + (e4 - E) / d * (S / S_hi) + E / d * (S / S_hi - 1);
-t / q -> (t - e4 / S_hi) / q + (e4 / d) * ((d / S_hi) / q);
+e4 / d -> (e4 - E) / d + E / d { d <> 0 };
+z - Z -> (t - e4 / S_hi) + (e4 - E) / S_hi + E * (1 / S_hi - 1 / S) { S_hi <> 0, S <> 0 };
+(z - Z) / Z -> (t - e4 / S_hi) / Z + (e4 - E) / d * (S / S_hi) + E / d * (S / S_hi - 1)
+               { Z <> 0, S_hi <> 0, d <> 0, S <> 0 };
+t / q -> (t - e4 / S_hi) / q + (e4 / d) * ((d / S_hi) / q) { q <> 0, S_hi <> 0, d <> 0 };
 w_x - 2 * z_hi * z_lo -> (w_x - (w_x1 + w_x2)) + (w_x1 - z_hi * z_lo) + (w_x2 - z_lo * z_hi);
-(w_x - 2 * z_hi * z_lo) / W -> ((w_x - (w_x1 + w_x2)) + (w_x1 - z_hi * z_lo) + (w_x2 - z_lo * z_hi)) / W;
+(w_x - 2 * z_hi * z_lo) / W -> ((w_x - (w_x1 + w_x2)) + (w_x1 - z_hi * z_lo) + (w_x2 - z_lo * z_hi)) / W { W <> 0, S <> 0 };
 (w - W) / W -> ((z - Z) / Z) * (2 + (z - Z) / Z) - (z_lo / Z) * (z_lo / Z) + (w_x - 2 * z_hi * z_lo) / W
-               + (w_y - (w_p_lo + w_x)) / W;
-w_y / w_p -> (w_y - (w_p_lo + w_x)) / w_p + (w_p_lo + w_x) / w_p;
+               + (w_y - (w_p_lo + w_x)) / W { W <> 0, Z <> 0, S <> 0 };
+w_y / w_p -> (w_y - (w_p_lo + w_x)) / w_p + (w_p_lo + w_x) / w_p { w_p <> 0 };
 series - P -> (series - (1 + D)) + (D - w * Cc) + w * (Cc - (T3 + Bb)) + w * (Bb - (Aa + tail)) + w * (Aa - w * T5)
-              + w * (tail - TAILh) + w * (TAILh - TAILw) + (Pw - P);
+              + w * (tail - TAILh) + w * (TAILh - TAILw) + (Pw - P) { S <> 0 };
 series - (1 + D) -> F_v - (F_se + D_lo);
 D - w * Cc -> (D_y - (D_p_lo + D_x)) + (D_x - (D_x1 + D_x2)) + (D_x1 - w_hi * C_lo) + (D_x2 - w_lo * C_hi) - w_lo * C_lo;
 Cc - (T3 + Bb) -> (C_u - (C_h_lo + C_le)) + (C_v - (C_se + C_l));
@@ -278,17 +307,18 @@ tail - TAILh -> (tail - k5 * k4) + (k5 - w_hi * w_hi) * k4
                 + w_hi * w_hi * ((k4 - (C7 + k3)) + (k3 - w_hi * k2) + w_hi * ((k2 - (C9 + k1)) + (k1 - w_hi / 11)));
 TAILh - TAILw -> -w_lo * (C7 * (w_hi + w) + C9 * (w_hi * w_hi + w_hi * w + w * w) + (w_hi + w) * (w_hi * w_hi + w * w) / 11);
 Pw - P -> (w - W) * (T3 + T5 * (w + W) + C7 * (w * w + w * W + W * W) + C9 * (w + W) * (w * w + W * W)
-                     + (w * w * w * w + w * w * w * W + w * w * W * W + w * W * W * W + W * W * W * W) / 11);
+                     + (w * w * w * w + w * w * w * W + w * w * W * W + w * W * W * W + W * W * W * W) / 11) { S <> 0 };
 G - z * series -> (G_y - (G_p_lo + G_x)) + (G_x - (G_x1 + G_x2)) + (G_x1 - z_hi * F_lo) + (G_x2 - z_lo * F_hi) - z_lo * F_lo;
-(G - ZP) / ZP -> (G - z * series) / ZP + ((z - Z) / Z) * (series / P) + (series - P) / P;
-A_y / A_p -> (A_y - (A_p_lo + A_x)) / A_p + (A_p_lo + A_x) / A_p;
-D_y / D_p -> (D_y - (D_p_lo + D_x)) / D_p + (D_p_lo + D_x) / D_p;
-G_y / G_p -> (G_y - (G_p_lo + G_x)) / G_p + (G_p_lo + G_x) / G_p;
-result - R -> (s0 - e * LN2_HI) + (K_v - (K_se + K_l)) + (K_u - (K_h_lo + K_le)) + (M_v - (M_se + M_l)) + (M_u - (M_h_lo + M_le))
+(G - ZP) / ZP -> (G - z * series) / ZP + ((z - Z) / Z) * (series / P) + (series - P) / P { ZP <> 0, Z <> 0, P <> 0, S <> 0 };
+A_y / A_p -> (A_y - (A_p_lo + A_x)) / A_p + (A_p_lo + A_x) / A_p { A_p <> 0 };
+D_y / D_p -> (D_y - (D_p_lo + D_x)) / D_p + (D_p_lo + D_x) / D_p { D_p <> 0 };
+G_y / G_p -> (G_y - (G_p_lo + G_x)) / G_p + (G_p_lo + G_x) / G_p { G_p <> 0 };
+result - R -> (s0 - e * LN2_HI) + (K_v - (K_se + tp_lo)) + (K_u - (K_h_lo + K_le)) + (M_v - (M_se + M_l)) + (M_u - (M_h_lo + M_le))
               + (N_v - (N_se + N_l)) + (N_u - (N_h_lo + N_le)) + (f2 - (N_lo + f1)) + (f1 - e * LN2_REST_LO)
               + e * (LN2x - LN2) + (L - LNC) + 2 * (a - AT);
-a - AT -> ((a - ZP) / ZP) * ZP + ((ZP - AT) / AT) * AT;
-ZP -> AT * (1 + (ZP - AT) / AT);
-a_lo -> (a_lo / a_hi) * a_hi;
-(result - R) / high -> ((result - R) / R) / (high / R);
-high / R -> 1 + ((result - R) - low) / R;
+(G - AT) / AT -> ((G - ZP) / ZP) * (ZP / AT) + (ZP - AT) / AT { ZP <> 0, AT <> 0, S <> 0 };
+ZP / AT -> 1 + (ZP - AT) / AT { AT <> 0 };
+a - AT -> ((a - AT) / AT) * AT { AT <> 0 };
+a_lo -> (a_lo / a_hi) * a_hi { a_hi <> 0 };
+(result - R) / high -> ((result - R) / R) / (high / R) { high <> 0, R <> 0, high / R <> 0 };
+high / R -> 1 + ((result - R) - low) / R { R <> 0 };

@@ -1,8 +1,9 @@
 // Unsigned fixed-point numbers of 32-bit limbs, least significant first:
 // the top limb is the integer part, the others hold 32 * (size - 1)
-// fraction bits. Integer arithmetic only, so that every build gets the same
-// bits; all of it constexpr, so that the compiler can work out the
-// logarithm's constants with the same code as its exact path.
+// fraction bits. Integer arithmetic and the conversions to and from double
+// only, so that every build gets the same bits; all of it constexpr, so that
+// the compiler can work out the logarithm's constants with the same code as
+// its exact path.
 #pragma once
 
 #include <algorithm>
@@ -10,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "stats/double_double.hpp"
+#include "stats/log/double_double.hpp"
 
 using fixed_point = std::vector<std::uint32_t>;
 
@@ -118,44 +119,6 @@ constexpr fixed_point fraction_of(std::uint64_t numerator, std::uint64_t denomin
     return result;
 }
 
-// 2 atanh(q) = ln((1 + q) / (1 - q)) = 2 (q + q^3/3 + q^5/5 + ...) for q at
-// most 1/3, from the first power q and the step that turns each odd power
-// into the next; the sum stops where the power is 0. Every step truncates,
-// so the result is never high. Each term is low by less than two units of
-// the last limb (its power's truncations, which shrink by a ninth from one
-// power to the next, and its division's); there are fewer than
-// fraction_bits / 3 terms, since 9^k passes 2^fraction_bits before that.
-// So the result is low by less than 2 * fraction_bits units of the last
-// limb.
-template <typename next_power_of>
-constexpr fixed_point twice_atanh_series(fixed_point power, next_power_of next_power) {
-    fixed_point sum = power;
-    for (std::uint32_t odd = 3; !is_zero(power); odd += 2) {
-        power = next_power(power);
-        add_to(sum, divided(power, odd));
-    }
-    scale_by(sum, 2);
-    return sum;
-}
-
-// 2 atanh(numerator / denominator), each power from the one before times q^2.
-constexpr fixed_point twice_atanh(std::uint64_t numerator, std::uint64_t denominator, std::size_t size) {
-    const fixed_point q = fraction_of(numerator, denominator, size);
-    const fixed_point q_squared = product_of(q, q);
-    return twice_atanh_series(q, [&](const fixed_point& power) { return product_of(power, q_squared); });
-}
-
-// 2 atanh(1/d) = ln((d + 1) / (d - 1)) for 3 <= d < 2^16, each power from the
-// one before by a division.
-constexpr fixed_point twice_atanh_of_reciprocal(std::uint32_t d, std::size_t size) {
-    return twice_atanh_series(fraction_of(1, d, size), [d](const fixed_point& power) { return divided(power, d * d); });
-}
-
-// ln 2 = 2 atanh(1/3).
-constexpr fixed_point ln2_of_size(std::size_t size) {
-    return twice_atanh_of_reciprocal(3, size);
-}
-
 constexpr bool bit_at(const fixed_point& value, std::size_t position) {
     return ((value[position / limb_bits] >> (position % limb_bits)) & 1U) != 0;
 }
@@ -224,8 +187,3 @@ constexpr double_double double_double_of(const fixed_point& value) {
     subtract_from(above, rest);
     return {high, is_zero(above) ? 0.0 : nearest_double(above)};
 }
-
-// ln(2^exponent * scaled / 2^53), correctly rounded, for scaled / 2^53 in
-// [sqrt(1/2), sqrt(2)] and a result other than 0: the logarithm's exact
-// path, with as many limbs as it takes (fixed_point.cpp).
-double exact_natural_log(int exponent, std::uint64_t scaled);
