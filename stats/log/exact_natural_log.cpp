@@ -3,11 +3,9 @@
 #include <cstddef>
 #include <stdexcept>
 
-#include "stats/log/reduction.hpp"
-
-// ln x = e ln 2 + ln m, with x = 2^e m and m in [sqrt(1/2), sqrt(2)]
-// (reduction.hpp), as ln 2 = 2 atanh(1/3) and ln m = 2 atanh((m - 1) /
-// (m + 1)) in F = 32 * (size - 1) fraction bits.
+// ln x = e ln 2 + ln m, with x = 2^e m and m = scaled / 2^53 in
+// [sqrt(1/2), sqrt(2)] (reduction.hpp), as ln 2 = 2 atanh(1/3) and
+// ln m = 2 atanh((m - 1) / (m + 1)) in F = 32 * (size - 1) fraction bits.
 //
 // The error: each series is low by less than 2F units of the last limb
 // (twice_atanh_series); times |e| <= 1075 for ln 2, the whole is off by less
@@ -25,13 +23,12 @@
 // argument would hold with a worst case as weak as 2^-200. The loop tries
 // two more sizes, all within the error analysis, and past them fails
 // loudly: a state that no double reaches.
-double exact_natural_log(double x) {
+double exact_natural_log(int exponent, std::uint64_t scaled) {
     constexpr std::uint64_t one = std::uint64_t{1} << 53;
     constexpr std::size_t starting_limbs = 10;  // 288 fraction bits
     constexpr std::size_t largest_limbs = 40;   // 1248 fraction bits
     constexpr std::size_t bound_limb = 1;       // the bound: 2^32 units of the last limb
-    const auto [exponent, m, scaled] = reduce(x);
-    if (m == 1.0 && exponent == 0) {
+    if (scaled == one && exponent == 0) {
         return 0.0;
     }
     const bool mantissa_below_one = scaled < one;

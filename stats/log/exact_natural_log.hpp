@@ -46,6 +46,8 @@ constexpr fixed_point ln2_of_size(std::size_t size) {
     return twice_atanh_of_reciprocal(3, size);
 }
 
-// ln(x) rounded to the nearest double, for every positive finite x; ln(1)
-// is +0. Slow: thousands of limb operations.
-double exact_natural_log(double x);
+// ln x rounded to the nearest double, for every positive finite x given as
+// reduce(x) gives it (reduction.hpp): x = 2^exponent * scaled / 2^53; ln(1)
+// is +0. Slow: thousands of limb operations. It takes the reduction, not x,
+// so that the fast path, which falls back on it, need not keep x.
+double exact_natural_log(int exponent, std::uint64_t scaled);

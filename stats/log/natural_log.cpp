@@ -40,7 +40,8 @@ double natural_log(double x) {
     // below 2^-52 of the sum, so plain doubles suffice there. The series
     // stops at w^5/11: series_error.sollya bounds what it leaves out.
     const double w_high = w.first;
-    const double tail = w_high * w_high * (fast_path.one_seventh + w_high * (fast_path.one_ninth + w_high / 11));  // proof: k1 to tail
+    // proof: k1 to tail
+    const double tail = w_high * w_high * (fast_path.one_seventh + w_high * (fast_path.one_ninth + w_high / 11));
     // proof: A (w / 5), B (+ tail), Cc (+ 1/3), D (w * Cc), F (1 + D)
     const double_double series =
         add({1.0, 0.0}, multiply(w, add(fast_path.one_third, add(multiply(w, fast_path.one_fifth), {tail, 0.0}))));
@@ -59,5 +60,5 @@ double natural_log(double x) {
     if (below == high + (low + bound)) {
         return below;
     }
-    return exact_natural_log(x);
+    return exact_natural_log(exponent, parts.scaled);
 }

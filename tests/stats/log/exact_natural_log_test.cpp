@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "stats/log/exact_natural_log.hpp"
+#include "stats/log/reduction.hpp"
 
 namespace {
 
@@ -20,10 +21,15 @@ constexpr logarithm_case cases[] = {
 #include "natural_log_cases.inc"
 };
 
+double exact_natural_log_of(double x) {
+    const reduced parts = reduce(x);
+    return exact_natural_log(parts.exponent, parts.scaled);
+}
+
 TEST(ExactNaturalLog, CorrectlyRoundedBitForBit) {
     int wrong = 0;
     for (const auto [argument, expected] : cases) {
-        const auto result = std::bit_cast<std::uint64_t>(exact_natural_log(std::bit_cast<double>(argument)));
+        const auto result = std::bit_cast<std::uint64_t>(exact_natural_log_of(std::bit_cast<double>(argument)));
         if (result != expected && ++wrong <= 10) {
             ADD_FAILURE() << std::hex << "exact ln of bits " << argument << ": got " << result << ", expected "
                           << expected;
@@ -33,8 +39,8 @@ TEST(ExactNaturalLog, CorrectlyRoundedBitForBit) {
 }
 
 TEST(ExactNaturalLog, OfOneIsPositiveZero) {
-    EXPECT_EQ(exact_natural_log(1.0), 0.0);
-    EXPECT_FALSE(std::signbit(exact_natural_log(1.0)));
+    EXPECT_EQ(exact_natural_log_of(1.0), 0.0);
+    EXPECT_FALSE(std::signbit(exact_natural_log_of(1.0)));
 }
 
 }  // namespace
