@@ -55,9 +55,12 @@ def check_elf(readelf, program, compile_commands, source_dir, processor):
 # The modes of GCC and Clang that reassociate or approximate double
 # arithmetic, each with the flag that turns it off again; the last of the
 # two in a command decides.
-ARITHMETIC_MODES = [("-ffast-math", "-fno-fast-math"), ("-funsafe-math-optimizations", "-fno-unsafe-math-optimizations"),
-                    ("-fassociative-math", "-fno-associative-math"), ("-freciprocal-math", "-fno-reciprocal-math"),
-                    ("-fapprox-func", "-fno-approx-func"), ("-ffinite-math-only", "-fno-finite-math-only")]
+ARITHMETIC_MODES = [("-ffast-math", "-fno-fast-math"),
+                    ("-funsafe-math-optimizations", "-fno-unsafe-math-optimizations"),
+                    ("-fassociative-math", "-fno-associative-math"),
+                    ("-freciprocal-math", "-fno-reciprocal-math"),
+                    ("-fapprox-func", "-fno-approx-func"),
+                    ("-ffinite-math-only", "-fno-finite-math-only")]
 
 
 def has_flag(arguments, flag):
@@ -96,7 +99,8 @@ def check_flags(compile_commands, source_dir, folders, flags, appended=(), arith
     if arithmetic:
         changed = ["%s (%s)" % (source, " ".join(arithmetic_modes(arguments)))
                    for source, arguments in product if arithmetic_modes(arguments)]
-        check(problems, not changed, "IEEE double arithmetic" + (" (not on %s)" % ", ".join(changed) if changed else ""))
+        check(problems, not changed,
+              "IEEE double arithmetic" + (" (not on %s)" % ", ".join(changed) if changed else ""))
     return problems
 
 
