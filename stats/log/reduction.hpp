@@ -1,5 +1,6 @@
-// The logarithm's argument reduction, shared by its two paths and by the
-// program that checks it against the proofs' ranges: x = 2^exponent * m.
+// The logarithm's argument reduction, x = 2^exponent * m: the fast path
+// reduces with it and hands the result to the exact path where it falls
+// back; the program that checks it against the proofs' ranges calls it too.
 #pragma once
 
 #include <bit>
