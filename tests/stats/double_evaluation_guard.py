@@ -24,7 +24,7 @@ CASES = [
 
 def compile_guard(compiler, source_dir, flags):
     command = [compiler, "-std=c++20", "-fsyntax-only", "-I", source_dir, *flags, "-x", "c++", "-"]
-    return subprocess.run(command, input='#include "stats/double_evaluation.hpp"\n',
+    return subprocess.run(command, input="#include <stats/double_evaluation.hpp>\n",
                           capture_output=True, text=True)
 
 
