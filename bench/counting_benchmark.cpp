@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "stats/stats.hpp"
-#include "stats/layout_race.hpp"
-#include "stats/tally.hpp"
+#include "stats/scan/layout_choice.hpp"
+#include "stats/scan/tally.hpp"
 
 namespace {
 
@@ -74,19 +74,20 @@ void plain_loop(benchmark::State& state) {
 }
 
 // The fast path over blocks of 128 KiB, as the scan calls it far from the
-// ceiling: in each layout forced, and raced as the scan runs it.
+// ceiling: in each layout forced, and chosen as the scan runs it.
 void fast_path(benchmark::State& state) {
     const auto& bytes = input(static_cast<int>(state.range(0)));
     const auto tables_on_heap = std::make_unique<tally_tables>();
     tally_tables& tables = *tables_on_heap;
-    layout_race race;
+    layout_choice choice;
     for (auto _ : state) {
         for (std::size_t offset = 0; offset < bytes.size(); offset += 131072) {
             const auto block = std::span(bytes).subspan(offset, 131072);
             if (state.range(1) == 2) {
-                tally_fastest(tables, race, block);
+                tally_block(tables, choice, block);
             } else {
-                tally(tables, block, state.range(1) == 0 ? tally_layout::pairs : tally_layout::subtables);
+                choice.layout = state.range(1) == 0 ? tally_layout::pairs : tally_layout::subtables;
+                tally_block(tables, choice, block, [] { return clock_ticks{0}; });
             }
         }
         byte_counts counts{};
@@ -94,7 +95,7 @@ void fast_path(benchmark::State& state) {
         benchmark::DoNotOptimize(counts);
     }
     label(state);
-    static const char* const modes[] = {" pairs", " subtables", " raced"};
+    static const char* const modes[] = {" pairs", " subtables", " chosen"};
     state.SetLabel(names_of(state) + modes[state.range(1)]);
 }
 

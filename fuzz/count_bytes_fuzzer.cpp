@@ -2,7 +2,7 @@
 // the fuzz data in arbitrary chunks and can fail or throw at any point, and
 // checks that every run ends in one of the scan's outcomes: exact counts
 // and an entropy in [0, 8], or the failure the stream's state calls for.
-// Then counts the data in each layout, and through the race under a clock
+// Then counts the data in each layout, and through the layout choice under a clock
 // that reads what the data say, against the plain loop.
 #include <algorithm>
 #include <array>
@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "fake_sources.hpp"
-#include "stats/layout_race.hpp"
+#include "stats/scan/layout_choice.hpp"
+#include "stats/scan/tally.hpp"
 #include "stats/stats.hpp"
-#include "stats/tally.hpp"
 
 namespace {
 
@@ -63,7 +63,7 @@ byte_counts plain_counts(std::span<const unsigned char> bytes) {
     return counts;
 }
 
-// The clock the race reads: eight bytes of the fuzz data at a time, in turn.
+// The clock the choice reads: eight bytes of the fuzz data at a time, in turn.
 std::span<const std::uint8_t> clock_bytes;
 std::size_t clock_at = 0;
 
@@ -75,9 +75,8 @@ clock_ticks data_clock() {
     return static_cast<clock_ticks>(reading);
 }
 
-// The payload in each layout, and then through the race, repeated over a
-// few units, from a state of the race that steps and readings from the
-// data lead to.
+// The payload in each layout, and then repeated over a few blocks through
+// the choice, whose trials read their times from the data.
 void check_layouts(std::span<const unsigned char> payload, std::span<const std::uint8_t> data) {
     static tally_tables tables{};
     const byte_counts expected = plain_counts(payload);
@@ -92,21 +91,18 @@ void check_layouts(std::span<const unsigned char> payload, std::span<const std::
     }
     clock_bytes = data;
     clock_at = 0;
-    layout_race race;
-    for (std::size_t step = 0; step < data[3] % 64U; ++step) {
-        if (data[step % data.size()] % 8U == 0) {
-            begin_block(race, data[step % data.size()] / 4);
-        }
-        finish_step(race, data[step % data.size()] % 40U, data_clock());
+    std::vector<unsigned char> blocks(2 * 32 * unit_size + data[3]);
+    for (std::size_t at = 0; at < blocks.size(); ++at) {
+        blocks[at] = payload[at % payload.size()];
     }
-    std::vector<unsigned char> units(3 * unit_size);
-    for (std::size_t at = 0; at < units.size(); ++at) {
-        units[at] = payload[at % payload.size()];
+    layout_choice choice;
+    for (std::size_t at = 0; at < blocks.size(); at += 32 * unit_size) {
+        tally_block(tables, choice, std::span(blocks).subspan(at, std::min(32 * unit_size, blocks.size() - at)),
+                    data_clock);
     }
-    tally_fastest(tables, race, units, data_clock);
     byte_counts counts{};
     add_tallies(counts, tables);
-    require(counts == plain_counts(units));
+    require(counts == plain_counts(blocks));
 }
 
 }  // namespace

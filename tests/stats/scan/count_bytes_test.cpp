@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "fake_sources.hpp"
 #include "failure_message.hpp"
@@ -194,6 +196,48 @@ TEST(CountBytesCeiling, PairedValuesReachTheCeilingThroughThePairTables) {
     EXPECT_EQ(counts['a'], counter_ceiling);
     EXPECT_EQ(counts['b'], counter_ceiling);
     EXPECT_EQ(sum_of(counts), 2 * stream_size{counter_ceiling});
+}
+
+// A counter that comes within a block of the ceiling and stays there is
+// watched through a long tail of other bytes, which the fast path counts:
+// the value's last occurrences are taken up to the ceiling, and the one past
+// it, far into the tail, is rejected with every byte before it counted.
+TEST(CountBytesCeiling, LongTailAfterACounterNearTheCeiling) {
+    constexpr std::size_t tail_length = 80 << 20;
+    constexpr std::uint32_t left = 1000;
+    std::string tail = random_bytes(tail_length, 11);
+    std::replace(tail.begin(), tail.end(), '\0', '\x01');
+    std::mt19937 generator(12);
+    std::vector<std::size_t> zeros(left + 1);
+    for (std::size_t& at : zeros) {
+        at = generator() % tail_length;
+        tail[at] = '\0';
+    }
+    std::sort(zeros.begin(), zeros.end());
+    zeros.erase(std::unique(zeros.begin(), zeros.end()), zeros.end());
+    ASSERT_GT(zeros.size(), left);
+    const auto prefix_counts = [&](std::size_t length) {
+        byte_counts counts = reference_counts(tail.substr(0, length));
+        counts[0] += counter_ceiling - left;
+        return counts;
+    };
+    {
+        // All but the last planted zero: the counter reaches the ceiling.
+        const std::string accepted = tail.substr(0, zeros[left]);
+        repeated_source source(std::string(1, '\0'), counter_ceiling - left, accepted);
+        std::istream stream(&source);
+        byte_counts counts;
+        EXPECT_EQ(count_bytes(stream, counts), stream_size{counter_ceiling} - left + stream_size(accepted.size()));
+        EXPECT_EQ(counts, prefix_counts(accepted.size()));
+        EXPECT_EQ(counts[0], counter_ceiling);
+    }
+    {
+        repeated_source source(std::string(1, '\0'), counter_ceiling - left, tail);
+        std::istream stream(&source);
+        byte_counts counts;
+        EXPECT_EQ(failure_message([&] { count_bytes(stream, counts); }), "Character count too large");
+        EXPECT_EQ(counts, prefix_counts(zeros[left]));
+    }
 }
 
 }  // namespace

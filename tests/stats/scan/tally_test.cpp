@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "stats/tally.hpp"
+#include "stats/scan/tally.hpp"
 
 namespace {
 
@@ -85,15 +85,6 @@ std::vector<std::pair<std::string, byte_string>> shaped_inputs() {
             inputs.emplace_back("run of " + std::to_string(length) + " at " + std::to_string(start), bytes);
         }
     }
-    // Whole units of one byte, checked in one pass, then a unit of the same
-    // byte but for one, placed in every 256-byte test and at its edges.
-    for (const std::size_t odd_one : {std::size_t{1}, std::size_t{63}, std::size_t{64}, std::size_t{255},
-                                      std::size_t{256}, std::size_t{257}, std::size_t{2048}, std::size_t{4095}}) {
-        byte_string units(3 * 4096, 0x00);
-        units[4096 + odd_one] = 0x01;
-        units[2 * 4096 + odd_one] = 0xff;
-        inputs.emplace_back("units of zeros but for byte " + std::to_string(odd_one), units);
-    }
     byte_string all_values;
     for (int round = 0; round < 16; ++round) {
         for (int value = 0; value < 256; ++value) {
@@ -129,6 +120,46 @@ TEST(Tally, ScanAgreesWithThePlainLoop) {
         byte_counts counts;
         EXPECT_EQ(count_bytes(stream, counts), static_cast<stream_size>(bytes.size())) << name;
         EXPECT_EQ(counts, plain_counts(bytes)) << name;
+    }
+}
+
+// A unit of one byte is counted in one addition; a unit of one byte but for
+// one, wherever in its 256-byte tests and at their edges, is left alone.
+TEST(Tally, UnitsOfOneByteAreCountedAtOnce) {
+    for (const std::size_t odd_one : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{8},
+                                      std::size_t{63}, std::size_t{64}, std::size_t{255}, std::size_t{256},
+                                      std::size_t{257}, std::size_t{2048}, std::size_t{4095}}) {
+        for (const int value : {0x00, 0x01, 0xff}) {
+            byte_string unit(unit_size, static_cast<unsigned char>(value));
+            tally_tables tables{};
+            ASSERT_TRUE(tally_run(tables, std::span(unit).first<unit_size>()));
+            unit[odd_one] = static_cast<unsigned char>(value ^ 0x80);
+            EXPECT_FALSE(tally_run(tables, std::span(unit).first<unit_size>())) << "odd byte at " << odd_one;
+            byte_counts counts{};
+            add_tallies(counts, tables);
+            byte_counts expected{};
+            expected[static_cast<std::size_t>(value)] = unit_size;
+            EXPECT_EQ(counts, expected) << "odd byte at " << odd_one;
+        }
+    }
+}
+
+// What the tables hold of one value, without adding them in, in both
+// layouts and from runs, as the ceiling watch reads it.
+TEST(Tally, TalliedAgreesWithThePlainLoop) {
+    for (const tally_layout layout : layouts) {
+        for (const auto& [name, bytes] : shaped_inputs()) {
+            tally_tables tables{};
+            tally(tables, bytes, layout);
+            const byte_string run(unit_size, 0xe5);
+            tally_run(tables, std::span(run).first<unit_size>());
+            byte_counts expected = plain_counts(bytes);
+            expected[0xe5] += unit_size;
+            for (std::size_t value = 0; value < 256; ++value) {
+                ASSERT_EQ(tallied(tables, static_cast<unsigned char>(value)), expected[value])
+                    << name << " in " << name_of(layout) << ", value " << value;
+            }
+        }
     }
 }
 

@@ -1,16 +1,18 @@
 // The fast counting path of the scan: counts bytes into scratch tables
-// without the per-byte ceiling check, for units that cannot reach it.
+// without a per-byte ceiling check, for bytes that cannot reach it.
 #pragma once
 
+#include <cstdint>
 #include <span>
 
 #include "stats/stats.hpp"
 
-// The scan hands the fast path whole units of this many bytes.
+// The scan counts its blocks in units of this many bytes: a unit of one
+// byte value is counted in one addition, any other in a layout.
 inline constexpr std::size_t unit_size = 4096;
 
 // Scratch counts in two layouts. Which is faster depends on the processor
-// and on the bytes, so the scan times both where it runs (layout_race.hpp):
+// and on the bytes, so the scan times both where it runs (layout_choice.hpp):
 // - pairs: one counter for each pair of adjacent bytes, at index
 //   first | second << 8. One addition counts two bytes, and equal bytes
 //   close together, as in text, rarely wait for the same counter; but
@@ -27,9 +29,18 @@ inline constexpr std::size_t subtable_count = 8;
 inline constexpr std::size_t tally_counters = pair_counters + subtable_count * 256;
 using tally_tables = std::array<std::uint32_t, tally_counters>;
 
+// If every byte of `unit` is the same, counts them in one addition and
+// returns true; otherwise counts nothing and returns false. One pass of
+// vector compares, which stops soon after a byte that differs.
+bool tally_run(tally_tables& tables, std::span<const unsigned char, unit_size> unit);
+
 // Adds the count of every byte of `bytes` to `tables`, in `layout`. The
 // caller makes sure no byte value can pass the ceiling.
 void tally(tally_tables& tables, std::span<const unsigned char> bytes, tally_layout layout);
+
+// How many occurrences of `value` `tables` hold: 520 counters read, so that
+// a counter near the ceiling can be watched without adding the tables in.
+std::uint64_t tallied(const tally_tables& tables, unsigned char value);
 
 // Adds `tables` into `counts` and clears them.
 void add_tallies(byte_counts& counts, tally_tables& tables);

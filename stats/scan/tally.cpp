@@ -1,4 +1,4 @@
-#include "stats/tally.hpp"
+#include "stats/scan/tally.hpp"
 
 #include <algorithm>
 #include <array>
@@ -109,32 +109,36 @@ void tally_chunks(tally_tables& tables, const unsigned char* data, std::size_t s
     }
 }
 
-// A unit of one byte, as in the zero-filled stretches of disk images, is
-// checked in one pass and counted in one addition; any other unit, and what
-// is left after the last, chunk by chunk.
-template <void count_chunk(tally_tables&, const unsigned char*)>
-void tally_in(tally_tables& tables, std::span<const unsigned char> bytes) {
-    const unsigned char* const data = bytes.data();
-    std::size_t offset = 0;
-    for (; offset + unit_size <= bytes.size(); offset += unit_size) {
-        const unsigned char* const unit = data + offset;
-        if (starts_with_run(unit) && is_run<unit_size>(unit)) {
-            tables[unit[0] * std::size_t{257}] += unit_size / 2;
-        } else {
-            tally_chunks<count_chunk>(tables, unit, unit_size);
-        }
-    }
-    tally_chunks<count_chunk>(tables, data + offset, bytes.size() - offset);
-}
-
 }  // namespace
+
+bool tally_run(tally_tables& tables, std::span<const unsigned char, unit_size> unit) {
+    if (!starts_with_run(unit.data()) || !is_run<unit_size>(unit.data())) {
+        return false;
+    }
+    tables[unit[0] * std::size_t{257}] += unit_size / 2;
+    return true;
+}
 
 void tally(tally_tables& tables, std::span<const unsigned char> bytes, tally_layout layout) {
     if (layout == tally_layout::pairs) {
-        tally_in<tally_pairs>(tables, bytes);
+        tally_chunks<tally_pairs>(tables, bytes.data(), bytes.size());
     } else {
-        tally_in<tally_subtables>(tables, bytes);
+        tally_chunks<tally_subtables>(tables, bytes.data(), bytes.size());
     }
+}
+
+std::uint64_t tallied(const tally_tables& tables, unsigned char value) {
+    // Pairs whose first or second byte is `value`: the pair of two counts
+    // twice, once in each sum, as it should.
+    std::uint64_t count = 0;
+    for (std::size_t other = 0; other < 256; ++other) {
+        count += tables[value | other << 8];
+        count += tables[other | std::size_t{value} << 8];
+    }
+    for (std::size_t table = 0; table < subtable_count; ++table) {
+        count += tables[first_subtable + table * 256 + value];
+    }
+    return count;
 }
 
 void add_tallies(byte_counts& counts, tally_tables& tables) {

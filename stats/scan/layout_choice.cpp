@@ -1,0 +1,90 @@
+#include "stats/scan/layout_choice.hpp"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <optional>
+
+namespace {
+
+// A build that measures the cost of choosing counts in one layout, chosen
+// when it is configured (ENTROPY_LAYOUT), and times nothing.
+#ifdef ENTROPY_FORCED_LAYOUT
+constexpr std::optional<tally_layout> forced_layout = tally_layout::ENTROPY_FORCED_LAYOUT;
+#else
+constexpr std::optional<tally_layout> forced_layout;
+#endif
+
+tally_layout other(tally_layout layout) {
+    return layout == tally_layout::pairs ? tally_layout::subtables : tally_layout::pairs;
+}
+
+// Readings further apart than this are a clock that jumped; with it the
+// sums below stay far inside 64 bits.
+constexpr clock_ticks longest_unit = clock_ticks{1} << 40;
+
+clock_ticks ticks_between(clock_ticks start, clock_ticks end) {
+    // Wrapped, not overflowed, whatever the clock reads.
+    const auto elapsed = static_cast<clock_ticks>(static_cast<std::uint64_t>(end) - static_cast<std::uint64_t>(start));
+    return std::clamp(elapsed, clock_ticks{0}, longest_unit);
+}
+
+// The trial's parts in the layout in use, first and last, against the two
+// in the other: a difference of more than a ratio of 2 counts as 2.
+void weigh_trial(layout_choice& choice, const std::array<clock_ticks, 2 * trial_units>& ticks) {
+    const clock_ticks held = ticks[0] + ticks[3];
+    const clock_ticks tried = ticks[1] + ticks[2];
+    const bool pairs_held = choice.layout == tally_layout::pairs;
+    const clock_ticks pairs = pairs_held ? held : tried;
+    const clock_ticks subtables = pairs_held ? tried : held;
+    const clock_ticks at_most = (pairs + subtables) / 3;
+    const clock_ticks pairs_faster_by = std::clamp(subtables - pairs, -at_most, at_most);
+    choice.lean += (pairs_faster_by - choice.lean) / lean_weight;
+    if (choice.lean != 0) {
+        choice.layout = choice.lean > 0 ? tally_layout::pairs : tally_layout::subtables;
+    }
+}
+
+}  // namespace
+
+clock_ticks steady_ticks() {
+    return std::chrono::steady_clock::now().time_since_epoch().count();
+}
+
+void tally_block(tally_tables& tables, layout_choice& choice, std::span<const unsigned char> block,
+                 tick_clock clock, tally_function count) {
+    if constexpr (forced_layout) {
+        choice.layout = *forced_layout;
+    }
+    const std::size_t units = block.size() / unit_size;
+    std::size_t trial_start = units;
+    if (!forced_layout && units >= trial_units) {
+        trial_start = choice.trial_places() % (units - trial_units + 1);
+    }
+    // Each trial unit is timed in halves: the first's in the layout in use,
+    // then the other; the second's in the other, then the one in use.
+    std::array<clock_ticks, 2 * trial_units> trial_ticks{};
+    std::size_t tried = 0;
+    const auto timed_count = [&](std::span<const unsigned char> part, tally_layout layout) {
+        const clock_ticks start = clock();
+        count(tables, part, layout);
+        trial_ticks[tried++] = ticks_between(start, clock());
+    };
+    for (std::size_t index = 0; index < units; ++index) {
+        const auto unit = block.subspan(index * unit_size).first<unit_size>();
+        if (tally_run(tables, unit)) {
+            continue;
+        }
+        if (index < trial_start || tried == trial_ticks.size()) {
+            count(tables, unit, choice.layout);
+            continue;
+        }
+        const bool held_first = tried == 0;
+        timed_count(unit.first<unit_size / 2>(), held_first ? choice.layout : other(choice.layout));
+        timed_count(unit.last<unit_size / 2>(), held_first ? other(choice.layout) : choice.layout);
+    }
+    count(tables, block.subspan(units * unit_size), choice.layout);
+    if (tried == trial_ticks.size()) {
+        weigh_trial(choice, trial_ticks);
+    }
+}
