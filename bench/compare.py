@@ -2,34 +2,37 @@
 """Times every build of entropy that is built against cat and against the
 simple reference counters of its own word size, on inputs in the page
 cache: uniform random bytes, text, zeros, a tar of this machine's system
-files, and two inputs that mislead a choice of layout made from the first
-bytes of a span: 128 KiB blocks that begin with 256 random bytes and go on
-in text (headed), and 4 KiB units of random bytes, text and runs in turn
-(units).
+files, random bytes with a zero at every 2048th (planted), inputs of 4 KiB
+units of text, random bytes and zeros built to mislead a chooser of
+layout (PATTERNS below), and for the counter ceiling a sparse file of
+4294965294 zeros and then random bytes without a zero (ceiling), the zeros
+alone (ceiling-zeros) and the random bytes alone (tail).
 
 usage: bench/compare.py [--size BYTES] [--zeros-size BYTES] [--rounds N] [--dir DIR]
-                        [--inputs uniform,text,zeros,system,headed,units] [--tree DIR]
-                        [--baseline DIR] [--others]
+                        [--inputs KIND,...] [--tree DIR] [--baseline DIR] [--others]
 
 Builds are looked for where their presets put them in the source tree (or
 --tree): build/native and build/linux-x86, each with its reference_counter,
 and build/windows-x64 and build/windows-x86, run under Wine and held to
-their Linux siblings. The Linux builds also have the program with each
-layout forced (entropy_pairs, entropy_subtables), to which the race that
-chooses between them is held. Each round runs every command once on every input,
-interleaved, after a read that puts the file in the page cache; each
-program also runs on a one-byte input, so that a program's start can be
-taken off. The first table gives each command's median wall time and peak
-resident memory (GNU time); the second its median user and system seconds;
-the third, per build, the ratios entropy/cat, entropy/fastest reference
-(the faster of `reference_counter subtables` and `reference_counter pairs`
-of the same word size), entropy/better forced layout and, for the Windows
-programs, both net of Wine's start (their time less their time on one
-byte), the second over their Linux sibling's time net of its own start.
-The processor and its caches (lscpu) head the tables. --baseline times the
-programs of another tree as well (say, of an earlier commit), and adds
-their ratios to this tree's. --others adds ent and a numpy/scipy one-liner. Installs time (and ent, python3-numpy, python3-scipy
-for --others) with apt-get where missing.
+their Linux siblings. Each build may also have siblings configured with a
+layout forced (-DENTROPY_LAYOUT=pairs or subtables, in build/PRESET-pairs
+and build/PRESET-subtables), to which the choice between them is held.
+Each round runs every command once on every input, interleaved, after a
+read that puts the file in the page cache; each program also runs on a
+one-byte input, so that a program's start can be taken off. The first
+table gives each command's median wall time and peak resident memory (GNU
+time); the second its median user and system seconds; the third, per
+build, the ratios entropy/cat, entropy/fastest reference (the faster of
+`reference_counter subtables` and `reference_counter pairs` of the same
+word size), entropy/better forced layout and, for the Windows programs,
+these net of Wine's start (their time less their time on one byte), and
+their time over their Linux sibling's, each net of its own start; the last
+the pace of the ceiling's tail against the tail alone. The processor and
+its caches (lscpu) head the tables. --baseline times the programs of
+another tree as well (say, of an earlier commit), and adds their ratios to
+this tree's. --others adds ent and a numpy/scipy one-liner. Installs time
+(and ent, python3-numpy, python3-scipy for --others) with apt-get where
+missing.
 """
 import argparse
 import os
@@ -46,6 +49,8 @@ NUMPY = ("import sys, numpy, scipy.stats; "
 SYSTEM_PYTHON = "/usr/bin/python3"
 GNU_TIME = "/usr/bin/time"
 LAYOUTS = ("pairs", "subtables")
+INPUTS = ("uniform", "text", "zeros", "system", "planted", "holes-text", "holes-random", "head-text", "odd-units",
+          "odd-blocks", "period-33", "halves", "ceiling", "ceiling-zeros", "tail")
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "windows"))
 import wine as windows  # noqa: E402
@@ -69,19 +74,44 @@ def install_missing(others):
     subprocess.run([os.path.join(ROOT, "scripts", "install-packages.sh")] + needed, check=True)
 
 
+WORDS = [b"the ", b"entropy ", b"of ", b"a ", b"stream\n", b"is ", b"measured ", b"in ", b"bits. ",
+         b"Lorem ", b"ipsum ", b"dolor ", b"sit ", b"amet, "]
+UNIT = 4096
+BLOCK_UNITS = 32
+# Inputs made of 4 KiB units of text (t), random bytes (r) or zeros (z), as
+# a function of the unit's index and the input's length in units: built to
+# mislead a chooser that looks at fixed places, periods or samples.
+PATTERNS = {
+    "holes-text": lambda unit, units: "z" if 4 <= unit % BLOCK_UNITS < 12 else "t",
+    "holes-random": lambda unit, units: "z" if 4 <= unit % BLOCK_UNITS < 12 else "r",
+    "head-text": lambda unit, units: "t" if unit % BLOCK_UNITS < 4 else "r",
+    "odd-units": lambda unit, units: "tr"[unit % 2],
+    "odd-blocks": lambda unit, units: "tr"[unit // BLOCK_UNITS % 2],
+    "period-33": lambda unit, units: "r" if unit % 33 < 8 else "t",
+    "halves": lambda unit, units: "t" if unit < units // 2 else "r",
+}
+# The ceiling: as many zeros as leave the counter of 0 a block of room short
+# of the ceiling (a sparse file), then random bytes without a zero; the pace
+# of that tail against the tail alone shows what watching a counter costs.
+CEILING_ZEROS = 4294965294
+
+
+def random_without_zeros(generator, size):
+    return generator.randbytes(size).replace(b"\0", b"\1")
+
+
 def generate(directory, sizes):
     """Writes the inputs (once; kept for later runs) and returns their paths.
     `sizes` maps each kind of input to its length."""
     paths = {}
     chunk = 1 << 24
-    words = [b"the ", b"entropy ", b"of ", b"a ", b"stream\n", b"is ", b"measured ", b"in ", b"bits. ",
-             b"Lorem ", b"ipsum ", b"dolor ", b"sit ", b"amet, "]
     for kind, size in sizes.items():
         path = os.path.join(directory, "%s-%d.bin" % (kind, size))
         paths[kind] = path
         if os.path.exists(path) and os.path.getsize(path) >= min(size, 1):
             continue
         generator = random.Random(kind)
+        text = b"".join(generator.choices(WORDS, k=chunk // 5))[:chunk]
         with open(path + ".part", "wb") as out:
             if kind == "system":
                 # Programs, libraries and documents as they lie on disk.
@@ -90,25 +120,36 @@ def generate(directory, sizes):
                 out.write(archive.stdout.read(size))
                 archive.kill()
                 archive.wait()
-            left = size if kind != "system" else 0
+            elif kind == "ceiling":
+                out.truncate(CEILING_ZEROS)
+                out.seek(CEILING_ZEROS)
+            left = size if kind not in ("system", "ceiling-zeros") else 0
+            if kind == "ceiling-zeros":
+                out.truncate(CEILING_ZEROS)
             while left > 0:
                 if kind == "uniform":
                     block = os.urandom(min(chunk, left))
+                elif kind in ("tail", "ceiling"):
+                    block = random_without_zeros(generator, min(chunk, left))
                 elif kind == "zeros":
                     block = bytes(min(chunk, left))
-                elif kind == "headed":
-                    text = b"".join(generator.choices(words, k=chunk // 5))
-                    block = b"".join(generator.randbytes(256) + text[at:at + (128 << 10) - 256]
-                                     for at in range(0, chunk, 128 << 10))[:min(chunk, left)]
-                elif kind == "units":
-                    text = b"".join(generator.choices(words, k=chunk // 5))
-                    units = []
-                    for at in range(0, chunk, 3 << 12):
-                        runs = b"".join(bytes([generator.randrange(256)]) * 512 for _ in range(8))
-                        units += [generator.randbytes(4096), text[at:at + 4096], runs]
-                    block = b"".join(units)[:min(chunk, left)]
+                elif kind == "planted":
+                    # Random bytes with 0x00 at every 2048th: a period that a
+                    # sample taken at a power-of-two stride would meet alone.
+                    block = bytearray(os.urandom(min(chunk, left)))
+                    block[::2048] = bytes(len(block[::2048]))
+                elif kind in PATTERNS:
+                    units = size // UNIT
+                    first = (size - left) // UNIT
+                    pieces = []
+                    for unit in range(first, first + min(chunk, left) // UNIT):
+                        unit_kind = PATTERNS[kind](unit, units)
+                        at = unit * UNIT % chunk
+                        pieces.append(text[at:at + UNIT] if unit_kind == "t" else
+                                      generator.randbytes(UNIT) if unit_kind == "r" else bytes(UNIT))
+                    block = b"".join(pieces)
                 else:
-                    block = b"".join(generator.choices(words, k=chunk // 5))[:min(chunk, left)]
+                    block = text[:min(chunk, left)]
                 out.write(block)
                 left -= len(block)
         os.replace(path + ".part", path)
@@ -132,9 +173,9 @@ def commands_to_time(tree, others, wine, baseline):
             for method in ("subtables", "pairs"):
                 commands["%s %s" % (method, build)] = ([counter, method], True)
         for layout in LAYOUTS:
-            forced = os.path.join(tree, "build", build, "entropy_" + layout)
+            forced = os.path.join(tree, "build", "%s-%s" % (build, layout), os.path.basename(program))
             if os.path.exists(forced):
-                commands["%s forced %s" % (layout, build)] = ([forced], True)
+                commands["%s forced %s" % (layout, build)] = (windows.command(forced), True)
     if others:
         commands["ent"] = (["ent"], False)
         commands["numpy"] = ([SYSTEM_PYTHON, "-c", NUMPY], False)
@@ -177,7 +218,7 @@ def main():
     parser.add_argument("--zeros-size", default="2GiB", help="bytes of zeros (2GiB)")
     parser.add_argument("--rounds", type=int, default=7)
     parser.add_argument("--dir", default=os.environ.get("TMPDIR", "/tmp"), help="where the inputs are kept")
-    parser.add_argument("--inputs", default="uniform,text,zeros,system,headed,units")
+    parser.add_argument("--inputs", default=",".join(INPUTS))
     parser.add_argument("--tree", default=ROOT, help="the source tree whose builds are timed")
     parser.add_argument("--others", action="store_true", help="also time ent and numpy")
     parser.add_argument("--baseline", help="another source tree whose programs are timed too, as baseline BUILD")
@@ -197,7 +238,7 @@ def main():
         windows.start(prefix)
     environment = windows.environment(prefix) if wine else dict(os.environ)
     commands = commands_to_time(options.tree, options.others, wine, options.baseline)
-    programs = [name for name in commands if name.startswith(("entropy ", "baseline "))]
+    programs = [name for name in commands if name.startswith(("entropy ", "baseline ")) or " forced " in name]
 
     times = {}
     peaks = {}
@@ -266,13 +307,24 @@ def main():
                          lambda kind: net(kind, name) / net(kind, "baseline " + build)))
         forced = ["%s forced %s" % (layout, build) for layout in LAYOUTS]
         if all(program in commands for program in forced):
-            rows.append(("entropy/better forced layout", lambda kind: median[kind, name] /
-                         min(median[kind, program] for program in forced)))
+            time_of = (lambda kind, program: median[kind, program]) if sibling == build else net
+            rows.append(("%sentropy/better forced layout" % ("" if sibling == build else "net of start, "),
+                         lambda kind, time_of=time_of: time_of(kind, name) /
+                         min(time_of(kind, program) for program in forced)))
         if sibling != build and "entropy " + sibling in commands:
             rows.append(("net of start, entropy/" + sibling,
                          lambda kind: net(kind, name) / net(kind, "entropy " + sibling)))
         for label, ratio in rows:
             print("| %s | %s | " % (build, label) + " | ".join("%.2f" % ratio(kind) for kind in inputs) + " |")
+    if all(kind in inputs for kind in ("ceiling", "ceiling-zeros", "tail")):
+        print()
+        print("| build | the tail after the zeros, over the tail alone |")
+        print("|---|---|")
+        for build in BUILDS:
+            name = "entropy " + build
+            if name in commands:
+                print("| %s | %.2f |" % (build, (median["ceiling", name] - median["ceiling-zeros", name]) /
+                                         (median["tail", name] - median["one byte", name])))
 
 
 if __name__ == "__main__":

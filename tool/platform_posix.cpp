@@ -1,6 +1,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,10 +16,22 @@ void prepare_standard_streams() {
     }
 }
 
+// A read interrupted by a signal is made again. A standard input that a
+// parent left non-blocking has no bytes yet rather than failed: the read
+// waits until it has bytes, its end or an error, and is made again.
 std::ptrdiff_t read_standard_input(char* buffer, std::size_t size) {
-    ssize_t got = 0;
-    do {
-        got = ::read(STDIN_FILENO, buffer, size);
-    } while (got < 0 && errno == EINTR);
-    return got;
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, buffer, size);
+        if (got >= 0) {
+            return got;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            pollfd input{STDIN_FILENO, POLLIN, 0};
+            if (poll(&input, 1, -1) < 0 && errno != EINTR) {
+                return -1;
+            }
+        } else if (errno != EINTR) {
+            return -1;
+        }
+    }
 }

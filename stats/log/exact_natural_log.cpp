@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <stdexcept>
 
+#include "stats/log/atanh_series.hpp"
+
 // ln x = e ln 2 + ln m, with x = 2^e m and m = scaled / 2^53 in
 // [sqrt(1/2), sqrt(2)] (reduction.hpp), as ln 2 = 2 atanh(1/3) and
 // ln m = 2 atanh((m - 1) / (m + 1)) in F = 32 * (size - 1) fraction bits.

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <random>
 #include <span>
 #include <stdexcept>
 
@@ -100,7 +101,7 @@ stream_size count_bytes(std::istream& input, byte_counts& counts) {
             add_tallies(counts, *tallies);
         }
     };
-    layout_choice choice;
+    layout_choice choice{.trial_places = std::minstd_rand(static_cast<std::minstd_rand::result_type>(steady_ticks()))};
     ceiling_watch watch;
     stream_size total = 0;
     try {

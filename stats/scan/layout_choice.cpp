@@ -31,7 +31,7 @@ clock_ticks ticks_between(clock_ticks start, clock_ticks end) {
 
 // The trial's parts in the layout in use, first and last, against the two
 // in the other: a difference of more than a ratio of 2 counts as 2.
-void weigh_trial(layout_choice& choice, const std::array<clock_ticks, 2 * trial_units>& ticks) {
+void weigh_trial(layout_choice& choice, const std::array<clock_ticks, 4>& ticks) {
     const clock_ticks held = ticks[0] + ticks[3];
     const clock_ticks tried = ticks[1] + ticks[2];
     const bool pairs_held = choice.layout == tally_layout::pairs;
@@ -57,34 +57,43 @@ void tally_block(tally_tables& tables, layout_choice& choice, std::span<const un
         choice.layout = *forced_layout;
     }
     const std::size_t units = block.size() / unit_size;
+    // Half the blocks, drawn at random, hold a trial, at a place drawn too.
     std::size_t trial_start = units;
     if (!forced_layout && units >= trial_units) {
-        trial_start = choice.trial_places() % (units - trial_units + 1);
+        const std::size_t places = units - trial_units + 1;
+        const std::size_t draw = choice.trial_places() % (2 * places);
+        trial_start = draw < places ? draw : units;
     }
-    // Each trial unit is timed in halves: the first's in the layout in use,
-    // then the other; the second's in the other, then the one in use.
-    std::array<clock_ticks, 2 * trial_units> trial_ticks{};
-    std::size_t tried = 0;
-    const auto timed_count = [&](std::span<const unsigned char> part, tally_layout layout) {
+    const tally_layout held = choice.layout;
+    const tally_layout tried = other(held);
+    std::array<clock_ticks, 4> trial_ticks{};
+    std::size_t trial_unit = 0;
+    const auto timed_count = [&](std::span<const unsigned char> half, tally_layout layout, std::size_t part) {
         const clock_ticks start = clock();
-        count(tables, part, layout);
-        trial_ticks[tried++] = ticks_between(start, clock());
+        count(tables, half, layout);
+        trial_ticks[part] = ticks_between(start, clock());
     };
     for (std::size_t index = 0; index < units; ++index) {
         const auto unit = block.subspan(index * unit_size).first<unit_size>();
         if (tally_run(tables, unit)) {
             continue;
         }
-        if (index < trial_start || tried == trial_ticks.size()) {
-            count(tables, unit, choice.layout);
+        if (index < trial_start || trial_unit == trial_units) {
+            count(tables, unit, held);
             continue;
         }
-        const bool held_first = tried == 0;
-        timed_count(unit.first<unit_size / 2>(), held_first ? choice.layout : other(choice.layout));
-        timed_count(unit.last<unit_size / 2>(), held_first ? other(choice.layout) : choice.layout);
+        if (trial_unit == 0) {
+            count(tables, unit, tried);
+        } else {
+            const bool held_first = trial_unit == 1;
+            const std::size_t part = 2 * (trial_unit - 1);
+            timed_count(unit.first<unit_size / 2>(), held_first ? held : tried, part);
+            timed_count(unit.last<unit_size / 2>(), held_first ? tried : held, part + 1);
+        }
+        ++trial_unit;
     }
     count(tables, block.subspan(units * unit_size), choice.layout);
-    if (tried == trial_ticks.size()) {
+    if (trial_unit == trial_units) {
         weigh_trial(choice, trial_ticks);
     }
 }

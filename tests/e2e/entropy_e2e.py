@@ -59,7 +59,8 @@ def report_of(data):
 @dataclass
 class Case:
     name: str
-    stdin: str = "file"          # file, pipe, closed, directory, devnull, sparse, slow_fifo, dying_writer
+    stdin: str = "file"          # file, pipe, closed, directory, devnull, sparse, slow_fifo, dying_writer,
+                                 # nonblocking_pipe
     data: bytes = b""
     sparse_size: int = 0
     stdout: str = "capture"      # capture, full, closed, broken_pipe
@@ -97,6 +98,12 @@ def run(command, case, workdir):
         threading.Thread(target=trickle, args=(path, case.data), daemon=True).start()
         stdin = open(path, "rb")
         os.unlink(path)
+    elif case.stdin == "nonblocking_pipe":
+        # A pipe left non-blocking, as a parent may leave it, whose writer
+        # pauses, so that the program's reads find it empty.
+        stdin, write_end = os.pipe()
+        os.set_blocking(stdin, False)
+        threading.Thread(target=deliver_slowly, args=(write_end, case.data), daemon=True).start()
     elif case.stdin == "dying_writer":
         # Writes the data, then kills itself while the pipe is still open.
         writer = subprocess.Popen([sys.executable, "-c", "import os, signal, sys; sys.stdout.buffer.write("
@@ -149,6 +156,17 @@ def trickle(path, data):
         for byte in data:
             fifo.write(bytes([byte]))
             time.sleep(0.02)
+
+
+def deliver_slowly(descriptor, data):
+    """Writes `data` to the descriptor in ten pieces, each after a pause, then
+    closes it after one more."""
+    with open(descriptor, "wb", buffering=0) as pipe:
+        step = max(1, len(data) // 10)
+        for at in range(0, len(data), step):
+            time.sleep(0.05)
+            pipe.write(data[at:at + step])
+        time.sleep(0.05)
 
 
 def feed(pipe, data, repeat):
@@ -242,6 +260,15 @@ def cases_interrupted():
                  env={"LD_PRELOAD": os.environ["ENTROPY_INTERRUPTING_TIMER"]})]
 
 
+def cases_nonblocking():
+    """A read that finds a non-blocking standard input empty waits for bytes."""
+    data = random.Random(9).randbytes(300000)
+    return [Case("a non-blocking pipe whose writer pauses", stdin="nonblocking_pipe", data=data,
+                 out=report_of(data)),
+            Case("a non-blocking pipe closed with nothing written", stdin="nonblocking_pipe",
+                 err="Stream is empty", status=1)]
+
+
 def cases_ceiling():
     return [
         Case("a value %d times" % COUNTER_CEILING, stdin="sparse", sparse_size=COUNTER_CEILING,
@@ -262,6 +289,7 @@ def cases_large():
 
 
 GROUPS = {"report": cases_report, "errors": cases_errors, "faults": cases_faults, "interrupted": cases_interrupted,
+          "nonblocking": cases_nonblocking,
           "ceiling": cases_ceiling, "large": cases_large}
 
 

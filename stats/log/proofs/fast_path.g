@@ -1,7 +1,9 @@
-# The rounding errors of natural_log's fast path (stats/log/natural_log.cpp),
+# The rounding errors of natural_log's fast path (stats/log/fast_path.cpp),
 # operation by operation as the code performs them, in IEEE double with
 # rounding to nearest. Each name below is the code's own, or names a step of
-# it in the code's comments ("proof: NAME"). Run by prove.py, which
+# it in the code's comments ("proof: NAME"); the test
+# stats.log_fast_path_proved evaluates these definitions and holds the
+# code's steps to them, bit for bit. Run by prove.py, which
 # gives Gappa the definitions and hints with one of the cases at a time:
 #   python3 prove.py fast_path.g
 #

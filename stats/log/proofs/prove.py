@@ -12,13 +12,19 @@ but what ACCEPTED_WARNINGS names. Prints what Gappa proved of each case,
 and "proved: every case (N)" when it proved them all; exits 1 otherwise.
 
 usage: prove.py SCRIPT [--gappa PROGRAM] [--replace TEXT REPLACEMENT]...
-                [--tighten TEXT REPLACEMENT]... [--refuted]
+                [--tighten TEXT REPLACEMENT]... [--refuted] [--evidence CASE PATTERN]
   --replace replaces TEXT, which must occur, anywhere in the script: a fault
   put into the proof, which must then fail.
   --tighten replaces TEXT in the goals of the propositions, to check that
   Gappa rejects a bound below the true error; with --refuted, the run passes
-  only if Gappa refuses every case whose goal changed, and prints
-  "refused: every tightened case" and the cases left unchanged.
+  only if Gappa finds the goal of every case whose goal changed not
+  satisfied, with no warning but the accepted ones (a rejected warning there
+  is a broken script, not a refusal), and prints "refused: every tightened
+  case" and the cases left unchanged.
+  --evidence names what a fault must make Gappa say: a warning of case CASE
+  that the regular expression PATTERN matches. Prints "evidence in case
+  CASE: WARNING" if there is one, and otherwise "NO EVIDENCE in case CASE",
+  with how many cases were not proved.
 """
 import argparse
 import concurrent.futures
@@ -95,6 +101,7 @@ def main():
     parser.add_argument("--replace", nargs=2, action="append", default=[], metavar=("TEXT", "REPLACEMENT"))
     parser.add_argument("--tighten", nargs=2, action="append", default=[], metavar=("TEXT", "REPLACEMENT"))
     parser.add_argument("--refuted", action="store_true")
+    parser.add_argument("--evidence", nargs=2, metavar=("CASE", "PATTERN"))
     options = parser.parse_args()
     with open(options.script, encoding="utf-8") as script:
         text = script.read()
@@ -117,6 +124,8 @@ def main():
         runs = dict(zip(cases, pool.map(prove, cases)))
     failed = []
     refused = []
+    broken = []
+    evidence = []
     for name, run in runs.items():
         output = run.stdout + run.stderr
         problems = [line for line in output.splitlines() if line.startswith("Error") or line.startswith("  BND")]
@@ -124,9 +133,13 @@ def main():
         rejected = [warning for warning, kind in zip(warnings_of(output), kinds) if kind is None]
         results = [line.strip() for line in output.splitlines()
                    if line.startswith("  ") and " in [" in line and not line.startswith("  BND")]
+        if options.evidence and name == options.evidence[0]:
+            evidence += [warning for warning in rejected if re.search(options.evidence[1], warning)]
         if run.returncode != 0 or problems or rejected:
             failed.append(name)
-            if "Error: some properties were not satisfied" in output or rejected:
+            if rejected:
+                broken.append(name)
+            elif "Error: some properties were not satisfied" in output:
                 refused.append(name)
             reasons = ["warning not accepted: " + warning for warning in rejected] + problems
             print("case %s: NOT PROVED (status %d)" % (name, run.returncode))
@@ -137,7 +150,16 @@ def main():
         accepted = [(kinds.count(kind), reason.split(":")[0]) for kind, (_, reason) in enumerate(ACCEPTED_WARNINGS)]
         if any(count for count, _ in accepted):
             print("  accepted warnings: " + ", ".join("%d %s" % pair for pair in accepted if pair[0]))
+    if options.evidence:
+        if evidence:
+            print("evidence in case %s: %s" % (options.evidence[0], evidence[0]))
+        else:
+            print("NO EVIDENCE in case %s; %d of %d cases not proved" % (options.evidence[0], len(failed), len(cases)))
+        return 0 if evidence else 1
     if options.refuted:
+        if broken:
+            print("BROKEN: a rejected warning in " + ", ".join(broken))
+            return 1
         if unchanged:
             print("not tightened: " + ", ".join(unchanged))
         expected = [name for name in cases if name not in unchanged]

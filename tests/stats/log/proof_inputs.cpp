@@ -5,6 +5,13 @@
 //   proof_inputs reduce BITS... for each argument, given by its bits in hex:
 //                               its bits, exponent, m's bits, centre index
 //                               and m * 2^53, as the code reduces it
+//   proof_inputs steps          for each argument, given by its bits in hex
+//                               a line on standard input: its bits, exponent
+//                               and m, and the fast path's steps in the
+//                               names of fast_path.g, each double's bits in
+//                               hex; "-" after the bits of an argument that
+//                               does not reach the fast path
+#include <bit>
 #include <cinttypes>
 #include <cmath>
 #include <cstddef>
@@ -65,6 +72,33 @@ void print_reductions(int count, char** arguments) {
     }
 }
 
+// Only positive finite arguments other than 1 reach the fast path.
+void print_steps() {
+    char line[64];
+    while (std::fgets(line, sizeof line, stdin) != nullptr) {
+        const auto bits = static_cast<std::uint64_t>(std::strtoull(line, nullptr, 16));
+        const double x = std::bit_cast<double>(bits);
+        std::printf("%016" PRIx64, bits);
+        const bool positive_finite = x > 0.0 && x < HUGE_VAL;
+        const reduced parts = positive_finite ? reduce(x) : reduced{0, 1.0, 0};
+        if (parts.m == 1.0 && parts.exponent == 0) {
+            std::printf(" -\n");
+            continue;
+        }
+        const fast_path_steps steps = fast_natural_log(parts.exponent, parts.m);
+        std::printf(" %d", parts.exponent);
+        for (const double value :
+             {parts.m, steps.centre, steps.log_of_centre.first, steps.log_of_centre.second, steps.z.first,
+              steps.z.second, steps.w.first, steps.w.second, steps.tail, steps.series.first, steps.series.second,
+              steps.atanh.first, steps.atanh.second, steps.exponent_part.first, steps.exponent_part.second,
+              steps.with_centre.first, steps.with_centre.second, steps.sum.first, steps.sum.second, steps.high,
+              steps.low}) {
+            std::printf(" %016" PRIx64, std::bit_cast<std::uint64_t>(value));
+        }
+        std::printf("\n");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,8 +107,10 @@ int main(int argc, char** argv) {
         print_constants();
     } else if (command == "reduce") {
         print_reductions(argc - 2, argv + 2);
+    } else if (command == "steps") {
+        print_steps();
     } else {
-        std::fputs("usage: proof_inputs constants | reduce BITS...\n", stderr);
+        std::fputs("usage: proof_inputs constants | reduce BITS... | steps < BITS\n", stderr);
         return 2;
     }
     return 0;

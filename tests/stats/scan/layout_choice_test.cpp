@@ -81,7 +81,9 @@ struct pattern_case {
     std::function<kind(std::size_t unit)> kind_of;
 };
 
-constexpr std::size_t pattern_blocks = 64;
+// 32 MiB: long enough that the first blocks, counted before any trial, do
+// not decide the figure.
+constexpr std::size_t pattern_blocks = 256;
 
 std::vector<unsigned char> bytes_of(const pattern_case& pattern) {
     std::mt19937 generator(5);
@@ -140,6 +142,8 @@ const std::vector<pattern_case> misleading_patterns = {
     {"every other unit zeros, the others random",
      [](std::size_t unit) { return unit % 2 == 0 ? kind::zeros : kind::random; }},
     {"two units text, two random", [](std::size_t unit) { return text_or_random(unit % 4 < 2); }},
+    {"two units text in every eight, the rest random", [](std::size_t unit) { return text_or_random(unit % 8 < 2); }},
+    {"one unit random in every four, the rest text", [](std::size_t unit) { return text_or_random(unit % 4 != 1); }},
     {"text and random every 3 units", [](std::size_t unit) { return text_or_random(unit % 6 < 3); }},
     {"every other block text, the others random",
      [](std::size_t unit) { return text_or_random(unit / block_units % 2 == 0); }},
@@ -197,7 +201,7 @@ TEST(LayoutChoice, FollowsAChangeOfKindWithinAFewBlocks) {
             tally_block(*tables, choice, block, fake_clock, costed_tally);
             ++blocks_to_turn;
         }
-        EXPECT_LE(blocks_to_turn, 6);
+        EXPECT_LE(blocks_to_turn, 8) << "blocks to turn";
     }
 }
 
