@@ -30,7 +30,7 @@ if [[ -n $(git status --porcelain) ]]; then
     exit 0
 fi
 
-presets=(native linux-arm64 linux-armhf windows-x64 windows-x86)
+presets=(native linux-arm64 linux-armhf linux-riscv64 linux-ppc64el windows-x64 windows-x86)
 without_test_libraries=(--no-warn-unused-cli -DENTROPY_GTEST_SOURCE_DIR= -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
                         -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
 expected_not_found=("GoogleTest not found: the unit tests are left out"

@@ -22,5 +22,6 @@ else()
 
     set(manual_page ${PROJECT_BINARY_DIR}/packaging/entropy.1)
     add_test(NAME doc.manual_page
-        COMMAND sh -c "groff -man -ww -z \"$0\" && mandoc -T lint -W warning \"$0\"" ${manual_page})
+        COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/packaging/check_manual_page.py ${manual_page})
+    set_tests_properties(doc.manual_page PROPERTIES PASS_REGULAR_EXPRESSION "manual page: clean")
 endif()

@@ -19,6 +19,7 @@ from decimal import ROUND_HALF_UP, Decimal
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from reference_estimate import COUNTER_CEILING, entropy_of_counts  # noqa: E402
+from required_tool import required_file, required_tool  # noqa: E402
 
 
 
@@ -187,7 +188,11 @@ def comma_locale():
     atexit.register(shutil.rmtree, directory, True)
     name = "de_DE.UTF-8"
     environment = {"LOCPATH": directory, "LC_ALL": name, "LANG": name, "LC_NUMERIC": name}
-    made = subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8", os.path.join(directory, name)],
+    # localedef is the C library's; the sources it reads are in locales.
+    required_file("/usr/share/i18n/charmaps/UTF-8.gz", "locales")
+    required_file("/usr/share/i18n/locales/de_DE", "locales")
+    made = subprocess.run([required_tool("localedef", "libc-bin"), "-i", "de_DE", "-f", "UTF-8",
+                           os.path.join(directory, name)],
                           capture_output=True, text=True)
     point = subprocess.run(["locale", "decimal_point"], env=dict(os.environ, **environment),
                            capture_output=True, text=True)
@@ -296,7 +301,7 @@ GROUPS = {"report": cases_report, "errors": cases_errors, "faults": cases_faults
 def run_measured(command, case, workdir):
     """Runs the case under GNU time; returns run's result and the peak resident KiB."""
     path = os.path.join(workdir, "peak")
-    result = run(["/usr/bin/time", "-f", "%M", "-o", path] + list(command), case, workdir)
+    result = run([required_tool("/usr/bin/time", "time"), "-f", "%M", "-o", path] + list(command), case, workdir)
     with open(path) as lines:
         return result, int(lines.read().split()[-1])
 

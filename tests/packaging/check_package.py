@@ -14,6 +14,9 @@ import tarfile
 import tempfile
 import zipfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from required_tool import required_tool  # noqa: E402
+
 E2E = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e", "entropy_e2e.py")
 
 
@@ -40,13 +43,14 @@ def check_deb(package, scratch, emulator):
     problems = 0
     fields = {}
     for field in ("Package", "Version", "Architecture", "Maintainer", "Description", "Depends"):
-        fields[field] = subprocess.run(["dpkg-deb", "-f", package, field], capture_output=True,
-                                       text=True).stdout.strip()
+        fields[field] = subprocess.run([required_tool("dpkg-deb", "dpkg"), "-f", package, field],
+                                       capture_output=True, text=True).stdout.strip()
         print("%s: %s" % (field, fields[field].splitlines()[0] if fields[field] else "(none)"))
         problems += not fields[field]
     problems += fields["Package"] != "entropy"
     problems += "<" not in fields["Maintainer"]
-    lintian = subprocess.run(["lintian", "--fail-on", "error,warning", package], capture_output=True, text=True)
+    lintian = subprocess.run([required_tool("lintian", "lintian"), "--fail-on", "error,warning", package],
+                             capture_output=True, text=True)
     print(lintian.stdout + lintian.stderr)
     problems += lintian.returncode != 0
     subprocess.run(["dpkg", "-x", package, scratch], check=True)
