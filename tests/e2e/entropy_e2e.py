@@ -311,7 +311,11 @@ def check(command, case, workdir, line_end):
     if case.same_memory:
         _, small = run_measured(command, Case("small", stdin="pipe", data=b"aab"), workdir)
         (out, err, status), large = run_measured(command, case, workdir)
-        if large > small + 512:
+        # A long input also touches what three bytes leave alone: the whole
+        # 128 KiB block and the tally tables (256 KiB of pairs), and the
+        # resident size moves by some pages from run to run; a stream held
+        # in memory would take gigabytes.
+        if large > small + 1024:
             problems.append("peak memory %d KiB, but %d KiB for three bytes" % (large, small))
     else:
         out, err, status = run(command, case, workdir)
