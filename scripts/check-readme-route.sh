@@ -7,7 +7,8 @@
 # mmdebstrap (installed with apt-get where missing); not part of the test
 # command. Prints "README route: passed" at the end, or stops at the first
 # step that fails.
-# Usage: scripts/check-readme-route.sh [ROOT_DIR]
+# Usage: scripts/check-readme-route.sh [ROOT_DIR]   (a new folder under /tmp
+# by default, left in place to look at)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
