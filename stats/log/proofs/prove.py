@@ -22,7 +22,8 @@ usage: prove.py SCRIPT [--gappa PROGRAM] [--replace TEXT REPLACEMENT]...
   is a broken script, not a refusal), and prints "refused: every tightened
   case" and the cases left unchanged.
   --evidence names what a fault must make Gappa say: a warning of case CASE
-  that the regular expression PATTERN matches. Prints "evidence in case
+  that the regular expression PATTERN matches, the terms of its difference
+  sorted (see `canonical`). Prints "evidence in case
   CASE: WARNING" if there is one, and otherwise "NO EVIDENCE in case CASE",
   with how many cases were not proved.
 """
@@ -75,6 +76,27 @@ def warnings_of(output):
         else:
             in_warning = False
     return warnings
+
+
+def canonical(warning):
+    """The warning with the terms of its difference, if it has one, in sorted
+    order, each as "+ TERM" or "- TERM": Gappa prints them in an order that
+    changes from run to run."""
+    head, separator, difference = warning.partition("Difference: ")
+    if not separator:
+        return warning
+    text = difference.strip()
+    text = text if text.startswith("-") else "+" + text
+    terms = []
+    depth = 0
+    start = 0
+    for at, char in enumerate(text):
+        depth += (char == "(") - (char == ")")
+        if depth == 0 and at > start and text[at - 1:at + 2] in (" + ", " - "):
+            terms.append(text[start:at].strip())
+            start = at
+    terms.append(text[start:].strip())
+    return head + separator + " ".join(sorted(term[0] + " " + term[1:].strip() for term in terms))
 
 
 def accepted_kind(warning, name, propositions):
@@ -134,7 +156,8 @@ def main():
         results = [line.strip() for line in output.splitlines()
                    if line.startswith("  ") and " in [" in line and not line.startswith("  BND")]
         if options.evidence and name == options.evidence[0]:
-            evidence += [warning for warning in rejected if re.search(options.evidence[1], warning)]
+            evidence += [canonical(warning) for warning in rejected
+                         if re.search(options.evidence[1], canonical(warning))]
         if run.returncode != 0 or problems or rejected:
             failed.append(name)
             if rejected:
