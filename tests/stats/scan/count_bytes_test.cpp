@@ -187,15 +187,18 @@ TEST(CountBytesCeiling, OccurrencePastTheCeilingInsideAFullBlockIsRejected) {
 }
 
 // Two byte values in turn never form a run, so they reach the ceiling
-// through the pair tables: both may, and one more occurrence is rejected.
+// through the pair tables: both may, and one more occurrence of either is
+// rejected, so that both are watched.
 TEST(CountBytesCeiling, PairedValuesReachTheCeilingThroughThePairTables) {
-    repeated_source source("ab", counter_ceiling, "a");
-    std::istream stream(&source);
-    byte_counts counts;
-    EXPECT_EQ(failure_message([&] { count_bytes(stream, counts); }), "Character count too large");
-    EXPECT_EQ(counts['a'], counter_ceiling);
-    EXPECT_EQ(counts['b'], counter_ceiling);
-    EXPECT_EQ(sum_of(counts), 2 * stream_size{counter_ceiling});
+    for (const char* const extra : {"a", "b"}) {
+        repeated_source source("ab", counter_ceiling, extra);
+        std::istream stream(&source);
+        byte_counts counts;
+        EXPECT_EQ(failure_message([&] { count_bytes(stream, counts); }), "Character count too large") << extra;
+        EXPECT_EQ(counts['a'], counter_ceiling);
+        EXPECT_EQ(counts['b'], counter_ceiling);
+        EXPECT_EQ(sum_of(counts), 2 * stream_size{counter_ceiling});
+    }
 }
 
 // A counter that comes within a block of the ceiling and stays there is
