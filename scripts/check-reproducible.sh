@@ -106,30 +106,57 @@ first=$scratch/first/tree
 second=$scratch/a/second/tree
 git clone -q "$PWD" "$first"
 git clone -q "$PWD" "$second"
-for preset in "${presets[@]}"; do
+# check_preset PRESET: both trees' builds of PRESET, compared; exits 1 on
+# a difference.
+check_preset() {
+    local preset=$1
     run_with=() umask_of_build=0022
     build "$first" first "$preset"
     run_with=("${elsewhere[@]}") umask_of_build=$elsewhere_umask
     build "$second" second "$preset" "${without_test_libraries[@]}"
     compare "$first" "$second" "$preset"
-done
-run_with=() umask_of_build=0022
+    exit "$status"
+}
 
-echo "From source archives:"
-first=$scratch/archive/one
-second=$scratch/another/archive/two
-mkdir -p "$first" "$second"
-git archive HEAD | tar -x -C "$first"
-git archive HEAD | tar -x -C "$second"
-build "$first" archive native
-build "$second" archive-without-test-libraries native "${without_test_libraries[@]}"
-compare "$first" "$second" native
-if report=$("$first/build/native/entropy" <README.md); then
-    echo "runs:    $report"
-else
-    echo "FAILED: the program built from a source archive"
-    status=1
-fi
+# check_archives: the same for the native preset from two source archives,
+# whose program must run.
+check_archives() {
+    first=$scratch/archive/one
+    second=$scratch/another/archive/two
+    mkdir -p "$first" "$second"
+    git archive HEAD | tar -x -C "$first"
+    git archive HEAD | tar -x -C "$second"
+    build "$first" archive native
+    build "$second" archive-without-test-libraries native "${without_test_libraries[@]}"
+    echo "From source archives:"
+    compare "$first" "$second" native
+    if report=$("$first/build/native/entropy" <README.md); then
+        echo "runs:    $report"
+    else
+        echo "FAILED: the program built from a source archive"
+        status=1
+    fi
+    exit "$status"
+}
+
+# The presets build side by side, each one's two trees in turn, with a
+# share of the processors each; each one's report is shown when it ends.
+CMAKE_BUILD_PARALLEL_LEVEL=$((($(nproc) + 3) / 4))
+export CMAKE_BUILD_PARALLEL_LEVEL
+checks=("${presets[@]}" archives)
+pids=()
+for check in "${checks[@]}"; do
+    if [[ $check == archives ]]; then
+        (check_archives) >"$scratch/$check.out" 2>&1 &
+    else
+        (check_preset "$check") >"$scratch/$check.out" 2>&1 &
+    fi
+    pids+=($!)
+done
+for at in "${!checks[@]}"; do
+    wait "${pids[at]}" || status=1
+    cat "$scratch/${checks[at]}.out"
+done
 
 ((status == 0)) && echo "reproducible: every file the same" || echo "FAILED: not reproducible"
 exit "$status"

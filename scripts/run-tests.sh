@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Installs what the tests need where it is missing, then builds and tests
-# all nine builds: the Windows programs under Wine, 32-bit x86 Linux, the
-# ARM, RISC-V, POWER and s390x Linux programs under QEMU, and the native
-# build, which also runs the end-to-end cases under valgrind and lints the
-# code; then the native build again under the address and
-# undefined-behaviour sanitizers, and the fuzzers. Last, that the nine
-# builds print the same for the same
-# inputs, and that trees at other paths build the same release bytes.
+# all nine builds, in lanes side by side: the Windows programs under Wine,
+# 32-bit x86 Linux, the ARM, RISC-V, POWER and s390x Linux programs under
+# QEMU, and the native build, which also runs the end-to-end cases under
+# valgrind, lints the code and runs the proofs; the native build again
+# under the address and undefined-behaviour sanitizers, and the fuzzers.
+# Last, that the nine builds print the same for the same inputs, and that
+# trees at other paths build the same release bytes.
 # Usage: scripts/run-tests.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,13 +26,45 @@ python3 -c 'import mpmath' 2>/dev/null || export PATH="/usr/bin:$PATH"
 # The packaged builds through their release workflows, which configure,
 # build, test and package; the others built, then tested.
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
-for preset in windows-x64 windows-x86 linux-arm64 linux-armhf linux-riscv64 linux-ppc64el native; do
-    cmake --workflow --preset "$preset-release" --fresh
+run_builds() {
+    local preset
+    for preset in "$@"; do
+        if [[ $preset == *-release ]]; then
+            cmake --workflow --preset "$preset" --fresh || return 1
+        else
+            cmake --workflow --preset "$preset" --fresh && ctest --preset "$preset" || return 1
+        fi
+    done
+}
+
+# One build's tests wait mostly on a few long ones (the proofs, the
+# emulated references), so the builds run in four lanes side by side, each
+# lane's one after another, with its output in build/test-logs/ and shown
+# whole when the lane ends.
+lanes=("native-release sanitize"
+       "windows-x64-release windows-x86-release linux-x86"
+       "linux-arm64-release linux-armhf-release linux-s390x"
+       "linux-riscv64-release linux-ppc64el-release fuzz")
+logs=build/test-logs
+rm -rf "$logs"
+mkdir -p "$logs"
+pids=()
+for lane in "${lanes[@]}"; do
+    # shellcheck disable=SC2086 # a lane is a list of presets
+    run_builds $lane >"$logs/${lane%% *}.log" 2>&1 &
+    pids+=($!)
 done
-for preset in linux-x86 linux-s390x sanitize fuzz; do
-    cmake --workflow --preset "$preset" --fresh
-    ctest --preset "$preset"
+failed=()
+for at in "${!lanes[@]}"; do
+    log=$logs/${lanes[at]%% *}.log
+    wait "${pids[at]}" || failed+=("${lanes[at]}")
+    echo "=== ${lanes[at]}"
+    cat "$log"
 done
+if ((${#failed[@]})); then
+    printf 'FAILED: the lane of %s\n' "${failed[@]}"
+    exit 1
+fi
 python3 tests/e2e/builds_agree.py build/native/entropy build/linux-x86/entropy build/linux-arm64/entropy \
     build/linux-armhf/entropy build/linux-s390x/entropy build/linux-riscv64/entropy build/linux-ppc64el/entropy \
     build/windows-x64/entropy.exe build/windows-x86/entropy.exe
