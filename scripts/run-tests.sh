@@ -38,9 +38,11 @@ run_builds() {
 }
 
 # One build's tests wait mostly on a few long ones (the proofs, the
-# emulated references), so the builds run in four lanes side by side, each
-# lane's one after another, with its output in build/test-logs/ and shown
-# whole when the lane ends.
+# emulated references), so on a machine of 8 processors or more the builds
+# run in four lanes side by side, each lane's one after another; on a
+# smaller one the lanes run in turn, so that no test waits on three other
+# builds for its processor. Each lane's output is in build/test-logs/,
+# shown whole when the lane ends.
 lanes=("native-release sanitize"
        "windows-x64-release windows-x86-release linux-x86"
        "linux-arm64-release linux-armhf-release linux-s390x"
@@ -49,18 +51,23 @@ logs=build/test-logs
 rm -rf "$logs"
 mkdir -p "$logs"
 pids=()
-for lane in "${lanes[@]}"; do
-    # shellcheck disable=SC2086 # a lane is a list of presets
-    run_builds $lane >"$logs/${lane%% *}.log" 2>&1 &
-    pids+=($!)
-done
 failed=()
+finish_lane() {
+    wait "${pids[$1]}" || failed+=("${lanes[$1]}")
+    echo "=== ${lanes[$1]}"
+    cat "$logs/$1.log"
+}
 for at in "${!lanes[@]}"; do
-    log=$logs/${lanes[at]%% *}.log
-    wait "${pids[at]}" || failed+=("${lanes[at]}")
-    echo "=== ${lanes[at]}"
-    cat "$log"
+    # shellcheck disable=SC2086 # a lane is a list of presets
+    run_builds ${lanes[at]} >"$logs/$at.log" 2>&1 &
+    pids[at]=$!
+    (($(nproc) >= 8)) || finish_lane "$at"
 done
+if (($(nproc) >= 8)); then
+    for at in "${!lanes[@]}"; do
+        finish_lane "$at"
+    done
+fi
 if ((${#failed[@]})); then
     printf 'FAILED: the lane of %s\n' "${failed[@]}"
     exit 1
