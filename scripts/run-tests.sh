@@ -50,6 +50,7 @@ lanes=("native-release sanitize"
 logs=build/test-logs
 rm -rf "$logs"
 mkdir -p "$logs"
+side_by_side=$(($(nproc) >= 8))
 pids=()
 failed=()
 finish_lane() {
@@ -61,9 +62,9 @@ for at in "${!lanes[@]}"; do
     # shellcheck disable=SC2086 # a lane is a list of presets
     run_builds ${lanes[at]} >"$logs/$at.log" 2>&1 &
     pids[at]=$!
-    (($(nproc) >= 8)) || finish_lane "$at"
+    ((side_by_side)) || finish_lane "$at"
 done
-if (($(nproc) >= 8)); then
+if ((side_by_side)); then
     for at in "${!lanes[@]}"; do
         finish_lane "$at"
     done

@@ -29,9 +29,13 @@ clock_ticks ticks_between(clock_ticks start, clock_ticks end) {
     return std::clamp(elapsed, clock_ticks{0}, longest_unit);
 }
 
+// The ticks of the two timed units' halves, in the order counted: the
+// layout in use, the other, the other, the layout in use.
+using trial_halves = std::array<clock_ticks, 4>;
+
 // The trial's parts in the layout in use, first and last, against the two
 // in the other: a difference of more than a ratio of 2 counts as 2.
-void weigh_trial(layout_choice& choice, const std::array<clock_ticks, 4>& ticks) {
+void weigh_trial(layout_choice& choice, const trial_halves& ticks) {
     const clock_ticks held = ticks[0] + ticks[3];
     const clock_ticks tried = ticks[1] + ticks[2];
     const bool pairs_held = choice.layout == tally_layout::pairs;
@@ -66,7 +70,7 @@ void tally_block(tally_tables& tables, layout_choice& choice, std::span<const un
     }
     const tally_layout held = choice.layout;
     const tally_layout tried = other(held);
-    std::array<clock_ticks, 4> trial_ticks{};
+    trial_halves trial_ticks{};
     std::size_t trial_unit = 0;
     const auto timed_count = [&](std::span<const unsigned char> half, tally_layout layout, std::size_t part) {
         const clock_ticks start = clock();
