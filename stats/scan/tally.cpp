@@ -5,6 +5,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "stats/scan/vector_tally.hpp"
+
 namespace {
 
 // Bytes are loaded a machine word at a time: 64 bits on 64-bit targets,
@@ -109,6 +111,9 @@ void tally_chunks(tally_tables& tables, const unsigned char* data, std::size_t s
     }
 }
 
+// The vector count, asked for once: null where the processor lacks it.
+const vector_tally_function vector_count = vector_tally_here();
+
 }  // namespace
 
 bool tally_run(tally_tables& tables, std::span<const unsigned char, unit_size> unit) {
@@ -119,11 +124,21 @@ bool tally_run(tally_tables& tables, std::span<const unsigned char, unit_size> u
     return true;
 }
 
+bool vector_layout_runs() {
+    return vector_count != nullptr;
+}
+
 void tally(tally_tables& tables, std::span<const unsigned char> bytes, tally_layout layout) {
-    if (layout == tally_layout::pairs) {
+    switch (layout) {
+    case tally_layout::pairs:
         tally_chunks<tally_pairs>(tables, bytes.data(), bytes.size());
-    } else {
+        break;
+    case tally_layout::subtables:
         tally_chunks<tally_subtables>(tables, bytes.data(), bytes.size());
+        break;
+    case tally_layout::vector:
+        vector_count(tables, bytes);
+        break;
     }
 }
 

@@ -11,8 +11,8 @@
 // byte value is counted in one addition, any other in a layout.
 inline constexpr std::size_t unit_size = 4096;
 
-// Scratch counts in two layouts. Which is faster depends on the processor
-// and on the bytes, so the scan times both where it runs (layout_choice.hpp):
+// Scratch counts, filled in one of three layouts. Which is fastest depends
+// on the processor and on the bytes:
 // - pairs: one counter for each pair of adjacent bytes, at index
 //   first | second << 8. One addition counts two bytes, and equal bytes
 //   close together, as in text, rarely wait for the same counter; but
@@ -20,9 +20,13 @@ inline constexpr std::size_t unit_size = 4096;
 //   cache may hold.
 // - subtables: 8 tables of 256 counters, one for each byte position in 8,
 //   which stay in the nearest cache whatever the bytes.
-// In both, 64 equal bytes are counted in one step, and a single byte left at
-// the end of a span goes into the first sub-table.
-enum class tally_layout : unsigned char { pairs, subtables };
+// - vector: the bit-sliced count (vector_tally.hpp), into the first
+//   sub-table, where the processor has it: it outruns both table layouts
+//   on every kind of bytes, so the scan uses it wherever it runs, and times
+//   the other two against each other elsewhere (layout_choice.hpp).
+// In the table layouts 64 equal bytes are counted in one step, and a single
+// byte left at the end of a span goes into the first sub-table.
+enum class tally_layout : unsigned char { pairs, subtables, vector };
 
 inline constexpr std::size_t pair_counters = 65536;
 inline constexpr std::size_t subtable_count = 8;
@@ -34,8 +38,12 @@ using tally_tables = std::array<std::uint32_t, tally_counters>;
 // vector compares, which stops soon after a byte that differs.
 bool tally_run(tally_tables& tables, std::span<const unsigned char, unit_size> unit);
 
-// Adds the count of every byte of `bytes` to `tables`, in `layout`. The
-// caller makes sure no byte value can pass the ceiling.
+// Whether this processor runs the vector layout.
+bool vector_layout_runs();
+
+// Adds the count of every byte of `bytes` to `tables`, in `layout`, which
+// is the vector layout only where it runs. The caller makes sure no byte
+// value can pass the ceiling.
 void tally(tally_tables& tables, std::span<const unsigned char> bytes, tally_layout layout);
 
 // How many occurrences of `value` `tables` hold: 520 counters read, so that
