@@ -20,7 +20,7 @@ tally_layout other(tally_layout layout) {
 }
 
 // Readings further apart than this are a clock that jumped; with it the
-// sums below stay far inside 64 bits.
+// sums below cannot overflow.
 constexpr clock_ticks longest_unit = clock_ticks{1} << 40;
 
 clock_ticks ticks_between(clock_ticks start, clock_ticks end) {
@@ -33,19 +33,19 @@ clock_ticks ticks_between(clock_ticks start, clock_ticks end) {
 // layout in use, the other, the other, the layout in use.
 using trial_halves = std::array<clock_ticks, 4>;
 
-// The trial's parts in the layout in use, first and last, against the two
-// in the other: a difference of more than a ratio of 2 counts as 2.
+// One vote, for the layout whose two halves took fewer ticks; none on a tie.
 void weigh_trial(layout_choice& choice, const trial_halves& ticks) {
     const clock_ticks held = ticks[0] + ticks[3];
     const clock_ticks tried = ticks[1] + ticks[2];
-    const bool pairs_held = choice.layout == tally_layout::pairs;
-    const clock_ticks pairs = pairs_held ? held : tried;
-    const clock_ticks subtables = pairs_held ? tried : held;
-    const clock_ticks at_most = (pairs + subtables) / 3;
-    const clock_ticks pairs_faster_by = std::clamp(subtables - pairs, -at_most, at_most);
-    choice.lean += (pairs_faster_by - choice.lean) / lean_weight;
-    if (choice.lean != 0) {
-        choice.layout = choice.lean > 0 ? tally_layout::pairs : tally_layout::subtables;
+    if (held == tried) {
+        return;
+    }
+    if (held < tried) {
+        choice.won_last = true;
+    } else if (choice.won_last) {
+        choice.won_last = false;
+    } else {
+        choice.layout = other(choice.layout);
     }
 }
 
@@ -58,12 +58,14 @@ clock_ticks steady_ticks() {
 void tally_block(tally_tables& tables, layout_choice& choice, std::span<const unsigned char> block,
                  tick_clock clock, tally_function count) {
     if constexpr (forced_layout) {
-        choice.layout = *forced_layout;
+        // A processor without the vector layout counts in pairs instead.
+        const bool runs = *forced_layout != tally_layout::vector || vector_layout_runs();
+        choice.layout = runs ? *forced_layout : tally_layout::pairs;
     }
     const std::size_t units = block.size() / unit_size;
     // Half the blocks, drawn at random, hold a trial, at a place drawn too.
     std::size_t trial_start = units;
-    if (!forced_layout && units >= trial_units) {
+    if (!forced_layout && choice.layout != tally_layout::vector && units >= trial_units) {
         const std::size_t places = units - trial_units + 1;
         const std::size_t draw = choice.trial_places() % (2 * places);
         trial_start = draw < places ? draw : units;

@@ -1,5 +1,7 @@
-// Chooses the faster tally layout, block by block, on the processor that
-// runs the tool and on the bytes it reads, by timing both on the input.
+// Chooses the layout that counts each block. Where the processor runs the
+// vector layout, that is all: it outruns both table layouts on every kind
+// of bytes. Elsewhere the faster of the pairs and the sub-tables depends on
+// the processor and on the bytes, so both are timed on the input.
 //
 // The trial: half the blocks, drawn at random, hold one, at a place drawn
 // anew. Its first unit that is not a run of one byte is counted untimed in
@@ -9,13 +11,15 @@
 // one unit to the next or drift across the two weigh on both alike, and
 // the layout that loses the trial counts two units in 64. The places are
 // random, so that no period of the input, of units, blocks or powers of
-// two, lines up with them. Runs of one byte are counted by neither layout
-// and timed for neither.
+// two, lines up with them. Units that are runs of one byte are counted by
+// neither layout and timed for neither.
 //
-// The lean: how many ticks faster the pairs were than the sub-tables over
-// a trial's halves, averaged over the recent trials. It decides the layout
-// of the next block. No sample of the bytes is taken: the time is all it
-// goes by. Both layouts count exactly, so a clock that jumps, stands still
+// The vote: each trial is one vote for the layout that was faster over its
+// halves, however much faster. A layout that won its last trial gives way
+// only after losing two in a row, so that one trial the machine slowed, or
+// one jump of the clock, cannot turn it; one that lost its last gives way
+// at the next loss. No sample of the bytes is taken: the time is all it
+// goes by. Every layout counts exactly, so a clock that jumps, stands still
 // or runs backwards can make the scan slower, never wrong.
 #pragma once
 
@@ -39,15 +43,13 @@ using tally_function = void (*)(tally_tables&, std::span<const unsigned char>, t
 
 // The warm-up unit and the two timed ones.
 inline constexpr std::size_t trial_units = 3;
-// Each trial weighs 1/8 in the lean: a real change of the bytes' kind turns
-// the choice within about three trials, six blocks (768 KiB), while bytes
-// whose kind changes every other block, or one trial that the machine
-// slowed, cannot turn it; nor can a trial count for more than a ratio of 2.
-inline constexpr clock_ticks lean_weight = 8;
 
 struct layout_choice {
+    // The vector layout, where the scan finds that it runs, holds for good;
+    // the pairs and the sub-tables are timed against each other.
     tally_layout layout = tally_layout::pairs;
-    clock_ticks lean = 0;
+    // Whether the layout won its last trial.
+    bool won_last = false;
     // Which blocks hold a trial, and where it starts. A scan seeds it from
     // the clock, so that no input can be made to meet a known sequence.
     std::minstd_rand trial_places;
