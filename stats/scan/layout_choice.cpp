@@ -33,17 +33,19 @@ clock_ticks ticks_between(clock_ticks start, clock_ticks end) {
 // layout in use, the other, the other, the layout in use.
 using trial_halves = std::array<clock_ticks, 4>;
 
-// One vote, for the layout whose two halves took fewer ticks; none on a tie.
+// One vote, for the layout whose two halves took fewer ticks by more than
+// 1 in `vote_margin`; none when neither did.
 void weigh_trial(layout_choice& choice, const trial_halves& ticks) {
     const clock_ticks held = ticks[0] + ticks[3];
     const clock_ticks tried = ticks[1] + ticks[2];
-    if (held == tried) {
+    const clock_ticks margin = std::max(held, tried) / vote_margin;
+    if (held + margin >= tried && tried + margin >= held) {
         return;
     }
     if (held < tried) {
-        choice.won_last = true;
-    } else if (choice.won_last) {
-        choice.won_last = false;
+        choice.standing = std::min(choice.standing + 1, most_standing);
+    } else if (choice.standing > 0) {
+        --choice.standing;
     } else {
         choice.layout = other(choice.layout);
     }

@@ -15,10 +15,11 @@
 // neither layout and timed for neither.
 //
 // The vote: each trial is one vote for the layout that was faster over its
-// halves, however much faster. A layout that won its last trial gives way
-// only after losing two in a row, so that one trial the machine slowed, or
-// one jump of the clock, cannot turn it; one that lost its last gives way
-// at the next loss. No sample of the bytes is taken: the time is all it
+// halves, however much faster, and none on a near tie. A layout that has
+// won its last two votes gives way only after losing three in a row, so
+// that neither one nor two trials that the machine slowed, nor jumps of the
+// clock, can turn it, while a change of the bytes' kind turns it at its
+// third trial. No sample of the bytes is taken: the time is all it
 // goes by. Every layout counts exactly, so a clock that jumps, stands still
 // or runs backwards can make the scan slower, never wrong.
 #pragma once
@@ -43,13 +44,22 @@ using tally_function = void (*)(tally_tables&, std::span<const unsigned char>, t
 
 // The warm-up unit and the two timed ones.
 inline constexpr std::size_t trial_units = 3;
+// A trial votes only where one layout took fewer ticks than the other by
+// more than 1 in this many: near ties, which cost little either way, leave
+// the layout as it is.
+inline constexpr clock_ticks vote_margin = 8;
+// A layout that has won its recent trials gives way only after losing
+// one more than this many in a row.
+inline constexpr int most_standing = 2;
 
 struct layout_choice {
     // The vector layout, where the scan finds that it runs, holds for good;
     // the pairs and the sub-tables are timed against each other.
     tally_layout layout = tally_layout::pairs;
-    // Whether the layout won its last trial.
-    bool won_last = false;
+    // How many trials the layout in use may lose before the next one it
+    // loses turns it: one more for each trial it wins, up to
+    // `most_standing`, and one less for each it loses.
+    int standing = 0;
     // Which blocks hold a trial, and where it starts. A scan seeds it from
     // the clock, so that no input can be made to meet a known sequence.
     std::minstd_rand trial_places;

@@ -39,7 +39,8 @@ TEST(CountBytes, CountsEveryByteValueUnaltered) {
     for (int value = 0; value < 256; ++value) {
         all_values += static_cast<char>(value);
     }
-    const std::string inputs[] = {"aab", "x", all_values, "\r\n\r\n\x1a\x1a\x1a tail", "\xff\x80\x7f\x00"};
+    const std::string inputs[] = {"aab", "x", all_values, "\r\n\r\n\x1a\x1a\x1a tail",
+                                 std::string("\xff\x80\x7f\x00", 4)};
     for (const std::string& input : inputs) {
         chunked_source source(input);
         std::istream stream(&source);
@@ -187,9 +188,10 @@ TEST(CountBytesCeiling, OccurrencePastTheCeilingInsideAFullBlockIsRejected) {
 }
 
 // Two byte values in turn never form a run, so they reach the ceiling
-// through the pair tables: both may, and one more occurrence of either is
-// rejected, so that both are watched.
-TEST(CountBytesCeiling, PairedValuesReachTheCeilingThroughThePairTables) {
+// through the layout the scan counts in here, the vector one where it
+// runs: both may, and one more occurrence of either is rejected, so that
+// the watch reads both in what that layout holds.
+TEST(CountBytesCeiling, PairedValuesReachTheCeilingThroughTheFastPath) {
     for (const char* const extra : {"a", "b"}) {
         repeated_source source("ab", counter_ceiling, extra);
         std::istream stream(&source);

@@ -19,11 +19,16 @@ constexpr std::size_t block_size = block_units * unit_size;
 
 // A processor as a fake clock sees it: counting a unit in pairs costs 64
 // ticks and half a tick for each distinct byte value in it, cheap on text
-// (about 1.7 times faster than the sub-tables) and dear on random bytes
+// (about 1.75 times faster than the sub-tables) and dear on random bytes
 // (1.5 times slower); in sub-tables 128 ticks whatever the bytes. The clock
 // advances by what is counted, and the scan's whole cost is kept beside it.
+// A machine that slows down for a while is the next `slowed_halves` timed
+// halves in `slowed_layout` taking a million ticks more.
 clock_ticks fake_now = 0;
 clock_ticks fake_total = 0;
+std::size_t fake_reads = 0;
+tally_layout slowed_layout = tally_layout::pairs;
+std::size_t slowed_halves = 0;
 
 clock_ticks cost_of(std::span<const unsigned char> bytes, tally_layout layout) {
     const auto scale = [&](std::size_t per_unit) {
@@ -44,9 +49,14 @@ void costed_tally(tally_tables& tables, std::span<const unsigned char> bytes, ta
     const clock_ticks cost = cost_of(bytes, layout);
     fake_now += cost;
     fake_total += cost;
+    if (layout == slowed_layout && bytes.size() == unit_size / 2 && slowed_halves > 0) {
+        --slowed_halves;
+        fake_now += 1000000;
+    }
 }
 
 clock_ticks fake_clock() {
+    ++fake_reads;
     return fake_now;
 }
 
@@ -127,7 +137,6 @@ kind text_or_random(bool text) {
 const std::vector<pattern_case> misleading_patterns = {
     {"text", [](std::size_t) { return kind::text; }},
     {"random bytes", [](std::size_t) { return kind::random; }},
-    {"random bytes with a byte planted every 256", [](std::size_t) { return kind::planted; }},
     {"units 4 to 11 of each block zeros, the rest text",
      [](std::size_t unit) { return unit % block_units >= 4 && unit % block_units < 12 ? kind::zeros : kind::text; }},
     {"units 4 to 11 of each block zeros, the rest random",
@@ -138,23 +147,25 @@ const std::vector<pattern_case> misleading_patterns = {
      [](std::size_t unit) { return text_or_random(unit % block_units >= 4); }},
     {"the last 6 units of each block text, the rest random",
      [](std::size_t unit) { return text_or_random(unit % block_units >= 26); }},
-    {"every other unit text, the others random", [](std::size_t unit) { return text_or_random(unit % 2 == 0); }},
+    {"two units text, one random", [](std::size_t unit) { return text_or_random(unit % 3 != 2); }},
     {"every other unit zeros, the others random",
      [](std::size_t unit) { return unit % 2 == 0 ? kind::zeros : kind::random; }},
-    {"two units text, two random", [](std::size_t unit) { return text_or_random(unit % 4 < 2); }},
+    {"two units text, three random", [](std::size_t unit) { return text_or_random(unit % 5 < 2); }},
     {"two units text in every eight, the rest random", [](std::size_t unit) { return text_or_random(unit % 8 < 2); }},
     {"one unit random in every four, the rest text", [](std::size_t unit) { return text_or_random(unit % 4 != 1); }},
-    {"text and random every 3 units", [](std::size_t unit) { return text_or_random(unit % 6 < 3); }},
-    {"every other block text, the others random",
-     [](std::size_t unit) { return text_or_random(unit / block_units % 2 == 0); }},
+    {"four units text, two random", [](std::size_t unit) { return text_or_random(unit % 6 < 4); }},
+    {"two blocks text in every three, the other random",
+     [](std::size_t unit) { return text_or_random(unit / block_units % 3 != 2); }},
+    {"one block text in every three, the others random",
+     [](std::size_t unit) { return text_or_random(unit / block_units % 3 == 0); }},
     {"a period of 33 units, 8 of them random",
      [](std::size_t unit) { return text_or_random(unit % 33 >= 8); }},
     {"a period of 31 units, 8 of them text",
      [](std::size_t unit) { return text_or_random(unit % 31 < 8); }},
-    {"text, then random bytes",
-     [](std::size_t unit) { return text_or_random(unit < pattern_blocks * block_units / 2); }},
-    {"random bytes, then text",
-     [](std::size_t unit) { return text_or_random(unit >= pattern_blocks * block_units / 2); }},
+    {"text for a third, then random bytes",
+     [](std::size_t unit) { return text_or_random(unit < pattern_blocks * block_units / 3); }},
+    {"random bytes for a third, then text",
+     [](std::size_t unit) { return text_or_random(unit >= pattern_blocks * block_units / 3); }},
     {"zeros, then text", [](std::size_t unit) {
          return unit < pattern_blocks * block_units / 2 ? kind::zeros : kind::text;
      }},
@@ -168,6 +179,10 @@ TEST(LayoutChoice, CostsLittleMoreThanTheBetterLayoutForced) {
         const std::vector<unsigned char> bytes = bytes_of(pattern);
         const clock_ticks pairs = forced_cost(bytes, tally_layout::pairs);
         const clock_ticks subtables = forced_cost(bytes, tally_layout::subtables);
+        // A case where the two layouts cost about the same cannot tell a
+        // chooser that follows the bytes from one that never moves.
+        EXPECT_GT(20 * std::max(pairs, subtables), 21 * std::min(pairs, subtables))
+            << pattern.name << ": pairs " << pairs << ", sub-tables " << subtables;
         const clock_ticks chosen = chosen_cost(bytes, *tables);
         EXPECT_LE(20 * chosen, 21 * std::min(pairs, subtables))
             << pattern.name << ": chosen " << chosen << ", pairs " << pairs << ", sub-tables " << subtables;
@@ -175,44 +190,81 @@ TEST(LayoutChoice, CostsLittleMoreThanTheBetterLayoutForced) {
     }
 }
 
-// A real change of kind turns the choice within a few blocks, whichever
-// way it goes.
-TEST(LayoutChoice, FollowsAChangeOfKindWithinAFewBlocks) {
+// The blocks of one kind, counted through `choice` until it holds
+// `layout` or has weighed `trials` trials; returns how many it weighed.
+std::size_t trials_until(tally_layout layout, std::size_t trials, layout_choice& choice,
+                         const std::vector<unsigned char>& block, tally_tables& tables) {
+    std::size_t weighed = 0;
+    while (choice.layout != layout && weighed < trials) {
+        fake_reads = 0;
+        tally_block(tables, choice, block, fake_clock, costed_tally);
+        // A whole trial reads the clock twice for each of its four halves.
+        weighed += fake_reads / 8;
+    }
+    return weighed;
+}
+
+std::vector<unsigned char> block_of(kind unit_kind) {
+    std::mt19937 generator(3);
+    std::vector<unsigned char> block(block_size);
+    for (std::size_t unit = 0; unit < block_units; ++unit) {
+        fill_unit(block.data() + unit * unit_size, unit_kind, generator);
+    }
+    return block;
+}
+
+// A layout settled on a long stretch of one kind of bytes turns at the
+// third trial of another kind that it loses, whichever way it goes, and a
+// long history makes it no slower.
+TEST(LayoutChoice, TurnsAtTheThirdTrialThatItLoses) {
     for (const auto& [first, then, winner] :
          {std::tuple{kind::text, kind::random, tally_layout::subtables},
           std::tuple{kind::random, kind::text, tally_layout::pairs}}) {
-        std::mt19937 generator(3);
-        std::vector<unsigned char> block(block_size);
-        const auto fill_block = [&](kind unit_kind) {
-            for (std::size_t unit = 0; unit < block_units; ++unit) {
-                fill_unit(block.data() + unit * unit_size, unit_kind, generator);
-            }
-        };
         const auto tables = std::make_unique<tally_tables>();
         layout_choice choice;
-        fill_block(first);
-        for (int blocks = 0; blocks < 8; ++blocks) {
-            tally_block(*tables, choice, block, fake_clock, costed_tally);
+        const std::vector<unsigned char> settling = block_of(first);
+        for (int blocks = 0; blocks < 64; ++blocks) {
+            tally_block(*tables, choice, settling, fake_clock, costed_tally);
         }
         ASSERT_NE(choice.layout, winner);
-        fill_block(then);
-        int blocks_to_turn = 0;
-        while (choice.layout != winner && blocks_to_turn < 100) {
-            tally_block(*tables, choice, block, fake_clock, costed_tally);
-            ++blocks_to_turn;
-        }
-        EXPECT_LE(blocks_to_turn, 8) << "blocks to turn";
+        EXPECT_EQ(trials_until(winner, 100, choice, block_of(then), *tables), std::size_t{most_standing} + 1)
+            << "trials to turn";
     }
 }
 
-// Counts `bytes` block by block through the choice under `clock`, and
-// returns how often the clock was read.
+// Trials that the machine slowed, by any amount, do not turn a settled
+// layout unless they are one more than it may lose in a row.
+TEST(LayoutChoice, TrialsTheMachineSlowedDoNotTurnIt) {
+    const std::vector<unsigned char> text = block_of(kind::text);
+    for (int slowed_trials = 1; slowed_trials <= most_standing + 1; ++slowed_trials) {
+        const auto tables = std::make_unique<tally_tables>();
+        layout_choice choice;
+        for (int blocks = 0; blocks < 64; ++blocks) {
+            tally_block(*tables, choice, text, fake_clock, costed_tally);
+        }
+        ASSERT_EQ(choice.layout, tally_layout::pairs);
+        // Each trial counts two halves in the layout in use.
+        slowed_layout = tally_layout::pairs;
+        slowed_halves = 2 * static_cast<std::size_t>(slowed_trials);
+        const std::size_t weighed = trials_until(tally_layout::subtables, static_cast<std::size_t>(slowed_trials),
+                                                 choice, text, *tables);
+        slowed_halves = 0;
+        EXPECT_EQ(weighed, static_cast<std::size_t>(slowed_trials));
+        EXPECT_EQ(choice.layout, slowed_trials <= most_standing ? tally_layout::pairs : tally_layout::subtables)
+            << slowed_trials << " slowed trials";
+    }
+}
+
+// The clock's readings, in turn.
 std::size_t clock_reads = 0;
 std::vector<clock_ticks> readings;
 
 clock_ticks scripted_clock() {
     return readings[clock_reads++ % readings.size()];
 }
+
+// Counts `bytes` block by block through the choice under the scripted
+// clock, and returns the counts.
 
 byte_counts counted_through_choice(const std::vector<unsigned char>& bytes, tally_tables& tables) {
     layout_choice choice;
@@ -255,23 +307,30 @@ TEST(LayoutChoice, CountsExactlyWhateverTheClockReads) {
     }
 }
 
-// Units of one byte are timed for neither layout: a block of them reads no
-// clock, and one with fewer other units than a trial takes reads it only
-// around those.
+// Units of one byte are timed for neither layout: blocks of them read no
+// clock, and in blocks of them with two other units, which a trial takes as
+// its warm-up and its first timed unit, the trials read the clock four
+// times, never eight.
 TEST(LayoutChoice, RunsOfOneByteAreNotTimed) {
-    std::vector<unsigned char> bytes(block_size, 0x33);
-    for (std::size_t unit = 0; unit < trial_units - 1; ++unit) {
-        bytes[unit * 9 * unit_size + 100] = 0x34;
-    }
-    readings = {0};
-    clock_reads = 0;
     const auto tables = std::make_unique<tally_tables>();
-    counted_through_choice(bytes, *tables);
-    EXPECT_LE(clock_reads, 2 * (trial_units - 1));
-    clock_reads = 0;
-    const byte_counts counts = counted_through_choice(std::vector<unsigned char>(block_size, 0x33), *tables);
-    EXPECT_EQ(counts[0x33], block_size);
-    EXPECT_EQ(clock_reads, 0U);
+    const auto reads_per_block = [&](const std::vector<unsigned char>& block) {
+        std::vector<std::size_t> reads;
+        layout_choice choice;
+        for (int blocks = 0; blocks < 64; ++blocks) {
+            fake_reads = 0;
+            tally_block(*tables, choice, block, fake_clock, costed_tally);
+            reads.push_back(fake_reads);
+        }
+        return reads;
+    };
+    const std::vector<unsigned char> runs(block_size, 0x33);
+    EXPECT_TRUE(std::ranges::all_of(reads_per_block(runs), [](std::size_t reads) { return reads == 0; }));
+    std::vector<unsigned char> two_others = runs;
+    two_others[5 * unit_size + 100] = 0x34;
+    two_others[20 * unit_size + 7] = 0x34;
+    const std::vector<std::size_t> reads = reads_per_block(two_others);
+    EXPECT_TRUE(std::ranges::all_of(reads, [](std::size_t each) { return each == 0 || each == 4; }));
+    EXPECT_GT(std::ranges::count(reads, 4), 0) << "no block held a trial";
 }
 
 }  // namespace

@@ -20,10 +20,18 @@ byte_counts plain_counts(const byte_string& bytes) {
     return counts;
 }
 
-constexpr tally_layout layouts[] = {tally_layout::pairs, tally_layout::subtables};
+// Every layout this processor runs.
+std::vector<tally_layout> layouts() {
+    std::vector<tally_layout> runs = {tally_layout::pairs, tally_layout::subtables};
+    if (vector_layout_runs()) {
+        runs.push_back(tally_layout::vector);
+    }
+    return runs;
+}
 
 const char* name_of(tally_layout layout) {
-    return layout == tally_layout::pairs ? "pairs" : "subtables";
+    constexpr const char* names[] = {"pairs", "subtables", "vector"};
+    return names[static_cast<std::size_t>(layout)];
 }
 
 byte_counts fast_counts(const byte_string& bytes, tally_layout layout) {
@@ -102,7 +110,7 @@ std::vector<std::pair<std::string, byte_string>> shaped_inputs() {
 }
 
 TEST(Tally, EachLayoutAgreesWithThePlainLoop) {
-    for (const tally_layout layout : layouts) {
+    for (const tally_layout layout : layouts()) {
         for (const auto& [name, bytes] : shaped_inputs()) {
             EXPECT_EQ(fast_counts(bytes, layout), plain_counts(bytes)) << name << " in " << name_of(layout);
         }
@@ -147,7 +155,7 @@ TEST(Tally, UnitsOfOneByteAreCountedAtOnce) {
 // What the tables hold of one value, without adding them in, in both
 // layouts and from runs, as the ceiling watch reads it.
 TEST(Tally, TalliedAgreesWithThePlainLoop) {
-    for (const tally_layout layout : layouts) {
+    for (const tally_layout layout : layouts()) {
         for (const auto& [name, bytes] : shaped_inputs()) {
             tally_tables tables{};
             tally(tables, bytes, layout);
@@ -163,21 +171,31 @@ TEST(Tally, TalliedAgreesWithThePlainLoop) {
     }
 }
 
+// Every value in every layout, added to counts that were not 0, and every
+// counter of the tables cleared.
 TEST(Tally, AddsToWhatTheTablesHold) {
-    const byte_string bytes(4096, 0x41);
+    std::mt19937 generator(41);
+    byte_string bytes(4096);
+    for (unsigned char& byte : bytes) {
+        byte = static_cast<unsigned char>(generator());
+    }
     tally_tables tables{};
-    tally(tables, bytes, tally_layout::pairs);
-    tally(tables, bytes, tally_layout::subtables);
+    for (const tally_layout layout : layouts()) {
+        tally(tables, bytes, layout);
+    }
     byte_counts counts{};
-    counts[0x41] = 5;
+    counts.fill(5);
     add_tallies(counts, tables);
-    EXPECT_EQ(counts[0x41], 5U + 8192U);
+    const byte_counts once = plain_counts(bytes);
+    for (std::size_t value = 0; value < counts.size(); ++value) {
+        EXPECT_EQ(counts[value], 5U + layouts().size() * once[value]) << "value " << value;
+    }
     EXPECT_TRUE(std::ranges::all_of(tables, [](std::uint32_t counter) { return counter == 0; }))
         << "tables are cleared";
 }
 
 TEST(Tally, CountsJustBelowTheCeilingStayExact) {
-    for (const tally_layout layout : layouts) {
+    for (const tally_layout layout : layouts()) {
         for (const auto& [name, bytes] : shaped_inputs()) {
             const byte_counts expected_block = plain_counts(bytes);
             byte_counts counts{};
