@@ -2,8 +2,10 @@
 // the fuzz data in arbitrary chunks and can fail or throw at any point, and
 // checks that every run ends in one of the scan's outcomes: exact counts
 // and an entropy in [0, 8], or the failure the stream's state calls for.
-// Then counts the data in each layout, and through the layout choice under a clock
-// that reads what the data say, against the plain loop.
+// Then counts the data in each layout that this processor runs, the vector
+// one among them where it does, and through the layout choice, with its
+// trial places seeded and its clock read from the data, against the plain
+// loop.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -14,6 +16,7 @@
 #include <istream>
 #include <numeric>
 #include <optional>
+#include <random>
 #include <span>
 #include <stdexcept>
 #include <streambuf>
@@ -76,11 +79,15 @@ clock_ticks data_clock() {
 }
 
 // The payload in each layout, and then repeated over a few blocks through
-// the choice, whose trials read their times from the data.
+// the choice, whose trials fall where the data seed them and read their
+// times from the data.
 void check_layouts(std::span<const unsigned char> payload, std::span<const std::uint8_t> data) {
     static tally_tables tables{};
     const byte_counts expected = plain_counts(payload);
-    for (const tally_layout layout : {tally_layout::pairs, tally_layout::subtables}) {
+    for (const tally_layout layout : {tally_layout::pairs, tally_layout::subtables, tally_layout::vector}) {
+        if (layout == tally_layout::vector && !vector_layout_runs()) {
+            continue;
+        }
         tally(tables, payload, layout);
         byte_counts counts{};
         add_tallies(counts, tables);
@@ -91,11 +98,13 @@ void check_layouts(std::span<const unsigned char> payload, std::span<const std::
     }
     clock_bytes = data;
     clock_at = 0;
-    std::vector<unsigned char> blocks(2 * 32 * unit_size + data[3]);
+    std::vector<unsigned char> blocks(4 * 32 * unit_size + data[3]);
     for (std::size_t at = 0; at < blocks.size(); ++at) {
         blocks[at] = payload[at % payload.size()];
     }
-    layout_choice choice;
+    std::uint32_t seed = 0;
+    std::memcpy(&seed, data.data(), sizeof seed);
+    layout_choice choice{.trial_places = std::minstd_rand(seed)};
     for (std::size_t at = 0; at < blocks.size(); at += 32 * unit_size) {
         tally_block(tables, choice, std::span(blocks).subspan(at, std::min(32 * unit_size, blocks.size() - at)),
                     data_clock);

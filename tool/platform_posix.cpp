@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <charconv>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -7,12 +10,54 @@
 
 #include "tool/platform.hpp"
 
+namespace {
+
+// The largest size the system lets a user give a pipe, or 0 where it does
+// not say; kept well inside an int.
+int largest_pipe_size() {
+    const int file = open("/proc/sys/fs/pipe-max-size", O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
+        return 0;
+    }
+    std::array<char, 32> text{};
+    const ssize_t got = ::read(file, text.data(), text.size());
+    close(file);
+    int size = 0;
+    if (got <= 0 || std::from_chars(text.data(), text.data() + got, size).ec != std::errc{}) {
+        return 0;
+    }
+    return std::min(size, 1 << 30);
+}
+
+// A Linux pipe holds 64 KiB unless it is raised, and its writer and its
+// reader then wake each other for every 64 KiB, which costs far more than
+// counting them where a switch of context is dear, as in a virtual
+// machine. The pipe is raised towards the largest size, halving it where
+// the system refuses (as once a user's pipes hold too much), and never
+// lowered; where no size is taken it stays as it was.
+void raise_pipe_size() {
+    const int current = fcntl(STDIN_FILENO, F_GETPIPE_SZ);
+    for (int size = largest_pipe_size(); current > 0 && size > current; size /= 2) {
+        if (fcntl(STDIN_FILENO, F_SETPIPE_SZ, size) >= 0) {
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 // POSIX streams are never translated. A file read sequentially lets the
-// kernel read further ahead, as cat does; pipes and devices take no advice.
+// kernel read further ahead, as cat does; a pipe is made larger, and other
+// devices are left as they are.
 void prepare_standard_streams() {
     struct stat input {};
-    if (fstat(STDIN_FILENO, &input) == 0 && S_ISREG(input.st_mode)) {
+    if (fstat(STDIN_FILENO, &input) != 0) {
+        return;
+    }
+    if (S_ISREG(input.st_mode)) {
         static_cast<void>(posix_fadvise(STDIN_FILENO, 0, 0, POSIX_FADV_SEQUENTIAL));
+    } else if (S_ISFIFO(input.st_mode)) {
+        raise_pipe_size();
     }
 }
 

@@ -5,6 +5,7 @@ pipes, odd descriptors), exact standard output, exact error line, status.
 usage: entropy_e2e.py GROUP -- COMMAND...   (COMMAND runs the program)
 """
 import atexit
+import fcntl
 import os
 import random
 import shutil
@@ -61,7 +62,7 @@ def report_of(data):
 class Case:
     name: str
     stdin: str = "file"          # file, pipe, closed, directory, devnull, sparse, slow_fifo, dying_writer,
-                                 # nonblocking_pipe
+                                 # nonblocking_pipe, odd_writes, sized_pipe
     data: bytes = b""
     sparse_size: int = 0
     stdout: str = "capture"      # capture, full, closed, broken_pipe
@@ -72,6 +73,8 @@ class Case:
     status: int = 0
     statuses: tuple = ()         # other acceptable statuses (a signal, say)
     repeat: int = 1              # a pipe delivers `data` this many times
+    pipe_size: int = 0           # the size a sized_pipe must have once the program has started
+    pipe_sizes: list = field(default_factory=list)  # a sized_pipe's sizes: when made, when written
     same_memory: bool = False    # peak memory as for a three-byte input
 
 
@@ -105,6 +108,16 @@ def run(command, case, workdir):
         stdin, write_end = os.pipe()
         os.set_blocking(stdin, False)
         threading.Thread(target=deliver_slowly, args=(write_end, case.data), daemon=True).start()
+    elif case.stdin == "odd_writes":
+        # A pipe whose writer pauses between writes of odd sizes.
+        stdin, write_end = os.pipe()
+        threading.Thread(target=write_oddly, args=(write_end, case.data), daemon=True).start()
+    elif case.stdin == "sized_pipe":
+        # A pipe whose size the program may change: its writer reads the size
+        # on its own end until it stops changing, then writes.
+        stdin, write_end = os.pipe()
+        case.pipe_sizes = [fcntl.fcntl(write_end, fcntl.F_GETPIPE_SZ)]
+        threading.Thread(target=write_after_size, args=(write_end, case), daemon=True).start()
     elif case.stdin == "dying_writer":
         # Writes the data, then kills itself while the pipe is still open.
         writer = subprocess.Popen([sys.executable, "-c", "import os, signal, sys; sys.stdout.buffer.write("
@@ -168,6 +181,35 @@ def deliver_slowly(descriptor, data):
             time.sleep(0.05)
             pipe.write(data[at:at + step])
         time.sleep(0.05)
+
+
+def write_oddly(descriptor, data):
+    """Writes `data` in pieces of odd sizes, some past a pipe's 64 KiB, with
+    pauses, then closes the descriptor."""
+    sizes = [1, 4095, 65537, 7, 131073, 300001, 2, 1048577]
+    with open(descriptor, "wb", buffering=0) as pipe:
+        at = 0
+        for turn in range(len(data)):
+            if at >= len(data):
+                break
+            piece = data[at:at + sizes[turn % len(sizes)]]
+            while piece:
+                piece = piece[pipe.write(piece):]
+            at += sizes[turn % len(sizes)]
+            time.sleep(0.01)
+
+
+def write_after_size(descriptor, case):
+    """Waits up to three seconds for the pipe's size to change from what it
+    was made with, and a little more for it to settle; records the sizes
+    seen, then writes the case's data and closes the descriptor."""
+    deadline = time.monotonic() + 3
+    while fcntl.fcntl(descriptor, fcntl.F_GETPIPE_SZ) == case.pipe_sizes[0] and time.monotonic() < deadline:
+        time.sleep(0.01)
+    time.sleep(0.2)
+    case.pipe_sizes.append(fcntl.fcntl(descriptor, fcntl.F_GETPIPE_SZ))
+    with open(descriptor, "wb", buffering=0) as pipe:
+        pipe.write(case.data)
 
 
 def feed(pipe, data, repeat):
@@ -274,6 +316,28 @@ def cases_nonblocking():
                  err="Stream is empty", status=1)]
 
 
+def largest_pipe_size():
+    with open("/proc/sys/fs/pipe-max-size") as text:
+        return int(text.read())
+
+
+def cases_pipes():
+    """A pipe on standard input is raised to the system's largest size, which
+    changes nothing in the report; where the system refuses (a preloaded
+    fcntl, ENTROPY_REFUSING_PIPE_SIZE), it stays as it was made."""
+    data = random.Random(13).randbytes(3000000)
+    refusing = {"LD_PRELOAD": os.environ["ENTROPY_REFUSING_PIPE_SIZE"]}
+    return [
+        Case("a writer of odd sizes with pauses", stdin="odd_writes", data=data, out=report_of(data)),
+        Case("the pipe is raised to the largest size", stdin="sized_pipe", data=data, out=report_of(data),
+             pipe_size=largest_pipe_size()),
+        Case("a pipe the system will not raise", stdin="sized_pipe", data=data, out=report_of(data),
+             pipe_size=65536, env=refusing),
+        Case("a writer of odd sizes, the pipe not raised", stdin="odd_writes", data=data, out=report_of(data),
+             env=refusing),
+    ]
+
+
 def cases_ceiling():
     return [
         Case("a value %d times" % COUNTER_CEILING, stdin="sparse", sparse_size=COUNTER_CEILING,
@@ -294,7 +358,7 @@ def cases_large():
 
 
 GROUPS = {"report": cases_report, "errors": cases_errors, "faults": cases_faults, "interrupted": cases_interrupted,
-          "nonblocking": cases_nonblocking,
+          "nonblocking": cases_nonblocking, "pipes": cases_pipes,
           "ceiling": cases_ceiling, "large": cases_large}
 
 
@@ -323,6 +387,8 @@ def check(command, case, workdir, line_end):
         return problems
     if status != case.status:
         problems.append("status %r, expected %r" % (status, case.status))
+    if case.pipe_size and case.pipe_sizes[1:] != [case.pipe_size]:
+        problems.append("pipe sizes %r, expected %d once the program started" % (case.pipe_sizes, case.pipe_size))
     if out != case.out:
         problems.append("standard output %r, expected %r" % (out[:200], case.out))
     expected_err = ("Error: " + case.err + line_end).encode() if case.err else b""
