@@ -2,12 +2,7 @@
 // alone, so that the rest of the program keeps the baseline instruction set
 // and one program serves every processor; used only where the processor
 // and the operating system's saving of the vector and mask state allow.
-// GCC 12 warns of the undefined source that its own intrinsics pass for
-// unmasked lanes (GCC bug 105593): the warning is its header's, not ours.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
-#pragma GCC diagnostic pop
 
 #include <algorithm>
 #include <array>
