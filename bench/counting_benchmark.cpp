@@ -74,19 +74,28 @@ void plain_loop(benchmark::State& state) {
 }
 
 // The fast path over blocks of 128 KiB, as the scan calls it far from the
-// ceiling: in each layout forced, and chosen as the scan runs it.
+// ceiling: in each layout forced (the vector one where the processor runs
+// it), and chosen as the scan chooses.
 void fast_path(benchmark::State& state) {
     const auto& bytes = input(static_cast<int>(state.range(0)));
+    const auto mode = static_cast<std::size_t>(state.range(1));
+    const auto forced = static_cast<tally_layout>(mode);
+    if (forced == tally_layout::vector && !vector_layout_runs()) {
+        state.SkipWithError("this processor does not run the vector layout");
+        return;
+    }
     const auto tables_on_heap = std::make_unique<tally_tables>();
     tally_tables& tables = *tables_on_heap;
     layout_choice choice;
+    choice.layout = vector_layout_runs() ? tally_layout::vector : tally_layout::pairs;
     for (auto _ : state) {
         for (std::size_t offset = 0; offset < bytes.size(); offset += 131072) {
             const auto block = std::span(bytes).subspan(offset, 131072);
-            if (state.range(1) == 2) {
+            if (mode == 3) {
                 tally_block(tables, choice, block);
             } else {
-                choice.layout = state.range(1) == 0 ? tally_layout::pairs : tally_layout::subtables;
+                // A clock that stands still: no trial ever turns the layout.
+                choice.layout = forced;
                 tally_block(tables, choice, block, [] { return clock_ticks{0}; });
             }
         }
@@ -95,8 +104,8 @@ void fast_path(benchmark::State& state) {
         benchmark::DoNotOptimize(counts);
     }
     label(state);
-    static const char* const modes[] = {" pairs", " subtables", " chosen"};
-    state.SetLabel(names_of(state) + modes[state.range(1)]);
+    static const char* const modes[] = {" pairs", " subtables", " vector", " chosen"};
+    state.SetLabel(names_of(state) + modes[mode]);
 }
 
 // A stream buffer over bytes already in memory, without copying them.
@@ -135,7 +144,7 @@ void estimate(benchmark::State& state) {
 }
 
 BENCHMARK(plain_loop)->DenseRange(0, 2);
-BENCHMARK(fast_path)->ArgsProduct({{0, 1, 2}, {0, 1, 2}});
+BENCHMARK(fast_path)->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}});
 BENCHMARK(whole_scan)->DenseRange(0, 2);
 BENCHMARK(estimate);
 
