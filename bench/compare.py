@@ -14,17 +14,19 @@ usage: bench/compare.py [--size BYTES] [--zeros-size BYTES] [--rounds N] [--dir 
 Builds are looked for where their presets put them in the source tree (or
 --tree): build/native and build/linux-x86, each with its reference_counter,
 and build/windows-x64 and build/windows-x86, run under Wine and held to
-their Linux siblings. Each build may also have siblings configured with a
-layout forced (-DENTROPY_LAYOUT=pairs or subtables, in build/PRESET-pairs
-and build/PRESET-subtables), to which the choice between them is held.
+their Linux siblings. Each build also runs through a pipe that cat fills
+(`cat < FILE | entropy`), held to its time from the file. Each build may
+also have siblings configured with a layout forced (-DENTROPY_LAYOUT=pairs,
+subtables or vector, in build/PRESET-LAYOUT), to which the chosen layout
+is held: the best of those found.
 Each round runs every command once on every input, interleaved, after a
 read that puts the file in the page cache; each program also runs on a
 one-byte input, so that a program's start can be taken off. The first
 table gives each command's median wall time and peak resident memory (GNU
 time); the second its median user and system seconds; the third, per
-build, the ratios entropy/cat, entropy/fastest reference (the faster of
+build, the ratios entropy/cat, entropy piped/from the file, entropy/fastest reference (the faster of
 `reference_counter subtables` and `reference_counter pairs` of the same
-word size), entropy/better forced layout and, for the Windows programs,
+word size), entropy/best forced layout and, for the Windows programs,
 these net of Wine's start (their time less their time on one byte), and
 their time over their Linux sibling's, each net of its own start; the last
 the pace of the ceiling's tail against the tail alone. The processor and
@@ -48,7 +50,7 @@ NUMPY = ("import sys, numpy, scipy.stats; "
          "minlength=256), base=2))")
 SYSTEM_PYTHON = "/usr/bin/python3"
 GNU_TIME = "/usr/bin/time"
-LAYOUTS = ("pairs", "subtables")
+LAYOUTS = ("pairs", "subtables", "vector")
 INPUTS = ("uniform", "text", "zeros", "system", "planted", "holes-text", "holes-random", "head-text", "odd-units",
           "odd-blocks", "period-33", "halves", "ceiling", "ceiling-zeros", "tail")
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -168,6 +170,8 @@ def commands_to_time(tree, others, wine, baseline):
         if not os.path.exists(path) or (path.endswith(".exe") and not wine):
             continue
         commands["entropy " + build] = (windows.command(path), True)
+        # The same file through a pipe that cat fills, as `cat FILE | entropy`.
+        commands["entropy %s, piped" % build] = (["sh", "-c", 'cat | "$@"', "sh"] + windows.command(path), True)
         counter = os.path.join(tree, "build", build, "reference_counter")
         if os.path.exists(counter):
             for method in ("subtables", "pairs"):
@@ -305,10 +309,14 @@ def main():
         elif len(timed) == 2:
             rows.append(("net of start, entropy/baseline",
                          lambda kind: net(kind, name) / net(kind, "baseline " + build)))
-        forced = ["%s forced %s" % (layout, build) for layout in LAYOUTS]
-        if all(program in commands for program in forced):
+        if "entropy %s, piped" % build in commands:
+            rows.append(("entropy piped/from the file",
+                         lambda kind: median[kind, name + ", piped"] / median[kind, name]))
+        forced = ["%s forced %s" % (layout, build) for layout in LAYOUTS
+                  if "%s forced %s" % (layout, build) in commands]
+        if forced:
             time_of = (lambda kind, program: median[kind, program]) if sibling == build else net
-            rows.append(("%sentropy/better forced layout" % ("" if sibling == build else "net of start, "),
+            rows.append(("%sentropy/best forced layout" % ("" if sibling == build else "net of start, "),
                          lambda kind, time_of=time_of: time_of(kind, name) /
                          min(time_of(kind, program) for program in forced)))
         if sibling != build and "entropy " + sibling in commands:

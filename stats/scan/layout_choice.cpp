@@ -83,7 +83,7 @@ void tally_block(tally_tables& tables, layout_choice& choice, std::span<const un
     };
     for (std::size_t index = 0; index < units; ++index) {
         const auto unit = block.subspan(index * unit_size).first<unit_size>();
-        if (tally_run(tables, unit)) {
+        if (tally_if_run(tables, unit)) {
             continue;
         }
         if (index < trial_start || trial_unit == trial_units) {

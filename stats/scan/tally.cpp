@@ -9,10 +9,13 @@
 
 namespace {
 
-// Bytes are loaded a machine word at a time: 64 bits on 64-bit targets,
-// 32 on 32-bit ones, where 64-bit shifts take two instructions each.
+// The sub-tables load bytes a machine word at a time: 64 bits on 64-bit
+// targets, 32 on 32-bit ones, where 64-bit shifts take two instructions
+// each. The pairs load 32 bits, two pairs, on every target.
 using word = std::conditional_t<sizeof(void*) >= 8, std::uint64_t, std::uint32_t>;
-constexpr std::size_t run_length = 64;
+// The table layouts count in chunks of this many bytes, a chunk of one
+// byte value in one addition.
+constexpr std::size_t chunk_size = 64;
 // The sub-tables follow the pair counters.
 constexpr std::size_t first_subtable = pair_counters;
 
@@ -23,7 +26,7 @@ word load_word(const unsigned char* bytes) {
 }
 
 void tally_pairs(tally_tables& tables, const unsigned char* chunk) {
-    for (std::size_t at = 0; at < run_length; at += 4) {
+    for (std::size_t at = 0; at < chunk_size; at += 4) {
         std::uint32_t value = 0;
         std::memcpy(&value, chunk + at, 4);
         ++tables[value & 0xffffU];
@@ -33,7 +36,7 @@ void tally_pairs(tally_tables& tables, const unsigned char* chunk) {
 
 // Byte k of each 8 goes to sub-table k, from one 64-bit or two 32-bit words.
 void tally_subtables(tally_tables& tables, const unsigned char* chunk) {
-    for (std::size_t at = 0; at < run_length; at += subtable_count) {
+    for (std::size_t at = 0; at < chunk_size; at += subtable_count) {
         for (std::size_t part = 0; part < subtable_count; part += sizeof(word)) {
             const word value = load_word(chunk + at + part);
             for (std::size_t byte = 0; byte < sizeof(word); ++byte) {
@@ -45,10 +48,12 @@ void tally_subtables(tally_tables& tables, const unsigned char* chunk) {
 }
 
 // Whether the `length` bytes from `bytes` all equal the first: 16-byte
-// vector compares, which are SSE2 on x86 and NEON on 64-bit ARM (elsewhere
-// the compiler splits them into words), with no dispatch at run time. Four
-// lanes at a time, whose differences from the first byte are tested every
-// 256 bytes, so that a long check stops soon after a byte that differs.
+// vector compares in the compiler's generic vectors, which become the
+// target's own where its baseline has them (SSE2 on x86, NEON on 64-bit
+// ARM, VSX on 64-bit POWER) and words elsewhere, with no dispatch at run
+// time. Four lanes at a time, whose differences from the first byte are
+// tested every 256 bytes, so that a long check stops soon after a byte
+// that differs.
 using vector16 = unsigned char __attribute__((vector_size(16)));
 constexpr std::size_t run_test_length = 256;
 
@@ -59,19 +64,19 @@ vector16 lane_difference(const unsigned char* lane, vector16 first) {
 }
 
 vector16 chunk_difference(const unsigned char* chunk, vector16 first) {
-    static_assert(run_length == 4 * sizeof(vector16));
+    static_assert(chunk_size == 4 * sizeof(vector16));
     return (lane_difference(chunk, first) | lane_difference(chunk + 16, first)) |
            (lane_difference(chunk + 32, first) | lane_difference(chunk + 48, first));
 }
 
 template <std::size_t length>
 bool is_run(const unsigned char* bytes) {
-    static_assert(length % run_length == 0);
+    static_assert(length % chunk_size == 0);
     constexpr std::size_t test_length = std::min(length, run_test_length);
     const vector16 first = vector16{} + bytes[0];
     for (std::size_t start = 0; start < length; start += test_length) {
         vector16 difference{};
-        for (std::size_t at = start; at < start + test_length; at += run_length) {
+        for (std::size_t at = start; at < start + test_length; at += chunk_size) {
             difference |= chunk_difference(bytes + at, first);
         }
         std::array<std::uint64_t, 2> halves{};
@@ -95,10 +100,10 @@ bool starts_with_run(const unsigned char* bytes) {
 template <void count_chunk(tally_tables&, const unsigned char*)>
 void tally_chunks(tally_tables& tables, const unsigned char* data, std::size_t size) {
     std::size_t offset = 0;
-    for (; offset + run_length <= size; offset += run_length) {
+    for (; offset + chunk_size <= size; offset += chunk_size) {
         const unsigned char* const chunk = data + offset;
-        if (starts_with_run(chunk) && is_run<run_length>(chunk)) {
-            tables[chunk[0] * std::size_t{257}] += run_length / 2;
+        if (starts_with_run(chunk) && is_run<chunk_size>(chunk)) {
+            tables[chunk[0] * std::size_t{257}] += chunk_size / 2;
         } else {
             count_chunk(tables, chunk);
         }
@@ -116,7 +121,7 @@ const vector_tally_function vector_count = vector_tally_here();
 
 }  // namespace
 
-bool tally_run(tally_tables& tables, std::span<const unsigned char, unit_size> unit) {
+bool tally_if_run(tally_tables& tables, std::span<const unsigned char, unit_size> unit) {
     if (!starts_with_run(unit.data()) || !is_run<unit_size>(unit.data())) {
         return false;
     }
@@ -142,7 +147,7 @@ void tally(tally_tables& tables, std::span<const unsigned char> bytes, tally_lay
     }
 }
 
-std::uint64_t tallied(const tally_tables& tables, unsigned char value) {
+std::uint64_t count_in_tables(const tally_tables& tables, unsigned char value) {
     // Pairs whose first or second byte is `value`: the pair of two counts
     // twice, once in each sum, as it should.
     std::uint64_t count = 0;

@@ -36,7 +36,7 @@ using tally_tables = std::array<std::uint32_t, tally_counters>;
 // If every byte of `unit` is the same, counts them in one addition and
 // returns true; otherwise counts nothing and returns false. One pass of
 // vector compares, which stops soon after a byte that differs.
-bool tally_run(tally_tables& tables, std::span<const unsigned char, unit_size> unit);
+bool tally_if_run(tally_tables& tables, std::span<const unsigned char, unit_size> unit);
 
 // Whether this processor runs the vector layout.
 bool vector_layout_runs();
@@ -48,7 +48,7 @@ void tally(tally_tables& tables, std::span<const unsigned char> bytes, tally_lay
 
 // How many occurrences of `value` `tables` hold: 520 counters read, so that
 // a counter near the ceiling can be watched without adding the tables in.
-std::uint64_t tallied(const tally_tables& tables, unsigned char value);
+std::uint64_t count_in_tables(const tally_tables& tables, unsigned char value);
 
 // Adds `tables` into `counts` and clears them.
 void add_tallies(byte_counts& counts, tally_tables& tables);

@@ -140,9 +140,9 @@ TEST(Tally, UnitsOfOneByteAreCountedAtOnce) {
         for (const int value : {0x00, 0x01, 0xff}) {
             byte_string unit(unit_size, static_cast<unsigned char>(value));
             tally_tables tables{};
-            ASSERT_TRUE(tally_run(tables, std::span(unit).first<unit_size>()));
+            ASSERT_TRUE(tally_if_run(tables, std::span(unit).first<unit_size>()));
             unit[odd_one] = static_cast<unsigned char>(value ^ 0x80);
-            EXPECT_FALSE(tally_run(tables, std::span(unit).first<unit_size>())) << "odd byte at " << odd_one;
+            EXPECT_FALSE(tally_if_run(tables, std::span(unit).first<unit_size>())) << "odd byte at " << odd_one;
             byte_counts counts{};
             add_tallies(counts, tables);
             byte_counts expected{};
@@ -154,17 +154,17 @@ TEST(Tally, UnitsOfOneByteAreCountedAtOnce) {
 
 // What the tables hold of one value, without adding them in, in both
 // layouts and from runs, as the ceiling watch reads it.
-TEST(Tally, TalliedAgreesWithThePlainLoop) {
+TEST(Tally, CountInTablesAgreesWithThePlainLoop) {
     for (const tally_layout layout : layouts()) {
         for (const auto& [name, bytes] : shaped_inputs()) {
             tally_tables tables{};
             tally(tables, bytes, layout);
             const byte_string run(unit_size, 0xe5);
-            tally_run(tables, std::span(run).first<unit_size>());
+            tally_if_run(tables, std::span(run).first<unit_size>());
             byte_counts expected = plain_counts(bytes);
             expected[0xe5] += unit_size;
             for (std::size_t value = 0; value < 256; ++value) {
-                ASSERT_EQ(tallied(tables, static_cast<unsigned char>(value)), expected[value])
+                ASSERT_EQ(count_in_tables(tables, static_cast<unsigned char>(value)), expected[value])
                     << name << " in " << name_of(layout) << ", value " << value;
             }
         }
