@@ -138,16 +138,17 @@ VECTOR_KERNEL void count_bin(const unsigned char* bin, std::size_t size, std::ui
 
 using bin_buffers = std::array<std::array<unsigned char, bin_capacity>, bin_count>;
 
-// Sorts the bytes of `bytes` that `valid` selects into the bins by their
-// top two bits, each compressed to the front of a vector and stored at its
-// bin's end. The compress is the register form: its memory form is
-// microcoded on some processors, and far slower.
+// Sorts the first `size` bytes of `bytes` into the bins by their top two
+// bits, each compressed to the front of a vector and stored at its bin's
+// end. The compress is the register form: its memory form is microcoded
+// on some processors, and far slower. Past `size` the bytes are zeros,
+// which the compress puts after bin 0's own bytes, past its new end.
 VECTOR_KERNEL inline void bin_vector(bin_buffers& bins, std::array<std::size_t, bin_count>& ends, __m512i bytes,
-                                     __mmask64 valid) {
+                                     std::size_t size) {
     const __mmask64 top = _mm512_movepi8_mask(bytes);
     const __mmask64 second = _mm512_movepi8_mask(_mm512_add_epi8(bytes, bytes));
     const std::array<__mmask64, bin_count> selected = {
-        _kandn_mask64(_kor_mask64(top, second), valid), _kandn_mask64(top, second), _kandn_mask64(second, top),
+        _knot_mask64(_kor_mask64(top, second)), _kandn_mask64(top, second), _kandn_mask64(second, top),
         _kand_mask64(top, second)};
     for (std::size_t bin = 0; bin < bin_count; ++bin) {
         _mm512_storeu_si512(bins[bin].data() + ends[bin], _mm512_maskz_compress_epi8(selected[bin], bytes));
@@ -158,7 +159,7 @@ VECTOR_KERNEL inline void bin_vector(bin_buffers& bins, std::array<std::size_t, 
     const auto both = static_cast<std::size_t>(__builtin_popcountll(top_bits & second_bits));
     const auto top_only = static_cast<std::size_t>(__builtin_popcountll(top_bits)) - both;
     const auto second_only = static_cast<std::size_t>(__builtin_popcountll(second_bits)) - both;
-    ends[0] += static_cast<std::size_t>(__builtin_popcountll(_cvtmask64_u64(valid))) - both - top_only - second_only;
+    ends[0] += size - both - top_only - second_only;
     ends[1] += second_only;
     ends[2] += top_only;
     ends[3] += both;
@@ -174,12 +175,12 @@ VECTOR_KERNEL void vector_tally(tally_tables& tables, std::span<const unsigned c
         std::array<std::size_t, bin_count> ends{};
         std::size_t at = 0;
         for (; at + vector_size <= piece.size(); at += vector_size) {
-            bin_vector(bins, ends, _mm512_loadu_si512(piece.data() + at), ~__mmask64{0});
+            bin_vector(bins, ends, _mm512_loadu_si512(piece.data() + at), vector_size);
         }
         if (at < piece.size()) {
             // A masked load reads nothing past the span; its zeros are left out.
             const __mmask64 valid = (std::uint64_t{1} << (piece.size() - at)) - 1;
-            bin_vector(bins, ends, _mm512_maskz_loadu_epi8(valid, piece.data() + at), valid);
+            bin_vector(bins, ends, _mm512_maskz_loadu_epi8(valid, piece.data() + at), piece.size() - at);
         }
         for (std::size_t bin = 0; bin < bin_count; ++bin) {
             _mm512_storeu_si512(bins[bin].data() + ends[bin], _mm512_setzero_si512());
