@@ -24,7 +24,8 @@ export PYTHONDONTWRITEBYTECODE=1
 python3 -c 'import mpmath' 2>/dev/null || export PATH="/usr/bin:$PATH"
 
 # The packaged builds through their release workflows, which configure,
-# build, test and package; the others built, then tested.
+# build and test, the tests making the packages; the others built by their
+# workflows, which build only, as the README's build routes do, then tested.
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 run_builds() {
     local preset

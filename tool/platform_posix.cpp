@@ -1,7 +1,7 @@
 #include <algorithm>
-#include <array>
 #include <cerrno>
-#include <charconv>
+#include <fstream>
+#include <locale>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,18 +15,13 @@ namespace {
 // The largest size the system lets a user give a pipe, or 0 where it does
 // not say; kept well inside an int.
 int largest_pipe_size() {
-    const int file = open("/proc/sys/fs/pipe-max-size", O_RDONLY | O_CLOEXEC);
-    if (file < 0) {
-        return 0;
-    }
-    std::array<char, 32> text{};
-    const ssize_t got = ::read(file, text.data(), text.size());
-    close(file);
+    std::ifstream limit("/proc/sys/fs/pipe-max-size");
+    limit.imbue(std::locale::classic());
     int size = 0;
-    if (got <= 0 || std::from_chars(text.data(), text.data() + got, size).ec != std::errc{}) {
+    if (!(limit >> size)) {
         return 0;
     }
-    return std::min(size, 1 << 30);
+    return std::clamp(size, 0, 1 << 30);
 }
 
 // A Linux pipe holds 64 KiB unless it is raised, and its writer and its
@@ -36,9 +31,10 @@ int largest_pipe_size() {
 // the system refuses (as once a user's pipes hold too much), and never
 // lowered; where no size is taken it stays as it was.
 void raise_pipe_size() {
-    const int current = fcntl(STDIN_FILENO, F_GETPIPE_SZ);
+    // fcntl takes its argument as C's variadic functions do.
+    const int current = fcntl(STDIN_FILENO, F_GETPIPE_SZ);  // NOLINT(cppcoreguidelines-pro-type-vararg)
     for (int size = largest_pipe_size(); current > 0 && size > current; size /= 2) {
-        if (fcntl(STDIN_FILENO, F_SETPIPE_SZ, size) >= 0) {
+        if (fcntl(STDIN_FILENO, F_SETPIPE_SZ, size) >= 0) {  // NOLINT(cppcoreguidelines-pro-type-vararg)
             return;
         }
     }

@@ -6,7 +6,7 @@
 #include "stats/log/atanh_series.hpp"
 
 // ln x = e ln 2 + ln m, with x = 2^e m and m = scaled / 2^53 in
-// [sqrt(1/2), sqrt(2)] (reduction.hpp), as ln 2 = 2 atanh(1/3) and
+// [sqrt(1/2), sqrt(2)] or the double just above (reduction.hpp), as ln 2 = 2 atanh(1/3) and
 // ln m = 2 atanh((m - 1) / (m + 1)) in F = 32 * (size - 1) fraction bits.
 //
 // The error: each series is low by less than 2F units of the last limb
@@ -44,8 +44,8 @@ double exact_natural_log(int exponent, std::uint64_t scaled) {
             twice_atanh(mantissa_below_one ? one - scaled : scaled - one, scaled + one, size);
 
         // Their signed sum, exactly: the errors add, below 1076 * 2F units
-        // whichever way they point. |ln m| <= ln 2 / 2, so the sign is the
-        // exponent's, or m's where the exponent is 0.
+        // whichever way they point. |ln m| < ln 2 / 2 + 2^-53, below
+        // ln 2, so the sign is the exponent's, or m's where it is 0.
         fixed_point magnitude = exponent_part;
         if (exponent == 0 || (exponent < 0) == mantissa_below_one) {
             add_to(magnitude, mantissa_part);

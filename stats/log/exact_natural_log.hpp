@@ -7,6 +7,7 @@
 
 // ln x rounded to the nearest double, for every positive finite x given as
 // reduce(x) gives it (reduction.hpp): x = 2^exponent * scaled / 2^53; ln(1)
-// is +0. Slow: thousands of limb operations. It takes the reduction, not x,
-// so that the fast path, which falls back on it, need not keep x.
+// is +0. Slow: thousands of limb operations. It takes the reduction that
+// natural_log, which falls back on it, has already made, as an exponent
+// and an integer, which is what its fixed-point arithmetic starts from.
 double exact_natural_log(int exponent, std::uint64_t scaled);

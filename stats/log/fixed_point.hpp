@@ -123,8 +123,12 @@ constexpr bool bit_at(const fixed_point& value, std::size_t position) {
     return ((value[position / limb_bits] >> (position % limb_bits)) & 1U) != 0;
 }
 
-// `value`, above 2^-1022 and below 2^32, with its first `bits` significant
-// bits: rounded to nearest (ties to even), or cut off.
+// `value`, below 2^32 and at least both 2^-1022, below which the double
+// would be subnormal, and 2^(bits - fraction bits), below which the bits
+// it keeps would start under the last fraction bit, with its first `bits`
+// significant bits: rounded to nearest (ties to even), or cut off. (At 53
+// bits and the exact path's first size, 288 fraction bits, that is 2^-235;
+// the smallest logarithm it rounds, of 1 - 2^-53, is about 2^-53.)
 constexpr double to_double(const fixed_point& value, int bits, bool to_nearest) {
     std::size_t top = value.size() * limb_bits - 1;
     while (!bit_at(value, top)) {

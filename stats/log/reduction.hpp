@@ -10,7 +10,8 @@
 // The reduction's switch: sqrt(2) rounded to double.
 inline constexpr double reduction_limit = 0x1.6a09e667f3bcdp0;
 
-// x = 2^exponent * m with m in [sqrt(1/2), sqrt(2)], and m * 2^53, an
+// x = 2^exponent * m with m in [sqrt(1/2), sqrt(2)] or the double just
+// above sqrt(2), `reduction_limit` (sqrt(2) rounded up), and m * 2^53, an
 // integer, for a positive finite x.
 struct reduced {
     int exponent;

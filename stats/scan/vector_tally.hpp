@@ -20,4 +20,4 @@ using vector_tally_function = void (*)(tally_tables&, std::span<const unsigned c
 // `tables`, where this processor and its operating system run the vector
 // count; otherwise null. One source file per processor family, chosen by
 // CMake.
-vector_tally_function vector_tally_here();
+vector_tally_function vector_tally_here() noexcept;

@@ -21,7 +21,7 @@ namespace {
 // Bytes binned before their bins are counted. The counters of 32 that a bin
 // gathers in bytes, at most one for every 32 of its bytes, then stay below
 // 256 whatever the bytes.
-constexpr std::size_t piece_size = 2048;
+constexpr std::size_t piece_size = 4096;
 constexpr std::size_t vector_size = 64;
 // A bin holds up to a whole piece, then a vector of zeros that rounds it up
 // to whole vectors, and the 7 bytes that its last loads reach past that.
@@ -124,7 +124,8 @@ VECTOR_KERNEL void count_bin(const unsigned char* bin, std::size_t size, std::ui
         rest = _mm512_add_epi8(_mm512_add_epi8(rest, rest), count_lanes(plane));
     }
     // Widened to 32 bits through memory, a quarter at a time.
-    std::array<unsigned char, values_per_bin> thirty_twos{}, rests{};
+    std::array<unsigned char, values_per_bin> thirty_twos{};
+    std::array<unsigned char, values_per_bin> rests{};
     _mm512_storeu_si512(thirty_twos.data(), planes.thirty_twos);
     _mm512_storeu_si512(rests.data(), rest);
     for (std::size_t first = 0; first < values_per_bin; first += 16) {
@@ -191,7 +192,7 @@ VECTOR_KERNEL void vector_tally(tally_tables& tables, std::span<const unsigned c
 
 }  // namespace
 
-vector_tally_function vector_tally_here() {
+vector_tally_function vector_tally_here() noexcept {
     __builtin_cpu_init();
     const bool runs = __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("avx512f") &&
                       __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi") &&

@@ -11,7 +11,7 @@
 # two_sum and Dekker's two_product give the rounded result and the exact
 # error x - rnd(x), which the variables ending in _se, _le, _h_lo, _p_lo and
 # _lo hold. two_sum and two_product hold for any operands here (no product
-# comes near underflow: the smallest, z_hi * z_hi, is above 2^-110).
+# comes near underflow: the smallest, w_hi * T5_hi, is about 2^-110.3).
 # fast_two_sum(a, b) needs |b| <= |a| (or a = 0): each case proves that as
 # a bound |b / a| <= 2^-40 (conditions marked "fast_two_sum" below).
 #
@@ -200,7 +200,8 @@ result = high + low;
 # multiple of 2^-53, so this is every m > c; m < c follows by symmetry:
 # swapping m and c keeps two_sum(m, c) and negates every later step, since
 # rounding to nearest is odd, so the errors are the same. The ranges hold
-# m in [sqrt(1/2), sqrt(2)] and every centre i/128, i = 91 to 181, with
+# m in [sqrt(1/2), sqrt(2)] or the double just above sqrt(2), where the
+# reduction switches, and every centre i/128, i = 91 to 181, with
 # |m - c| <= 1/256 (reduction.hpp); so 2^-55 < atanh(z) <= atanh(1/363).
 { m in [0.7071, 1.4143] /\ c in [0.7071, 1.4143] /\ m - c in [1b-53, 1b-8] /\ AT in [1b-55, 0.00276]
   /\ |(ZP - AT) / AT| <= 1b-105

@@ -13,9 +13,9 @@ namespace {
 
 using byte_string = std::vector<unsigned char>;
 
-// The kernel sorts bytes into bins of 64 values, 2048 bytes at a time, and
+// The kernel sorts bytes into bins of 64 values, 4096 bytes at a time, and
 // counts each bin in steps of 4, 2 and 1 vectors of 64.
-constexpr std::size_t piece = 2048;
+constexpr std::size_t piece = 4096;
 
 byte_counts plain_counts(std::span<const unsigned char> bytes) {
     byte_counts counts{};
@@ -85,7 +85,7 @@ TEST_F(VectorTally, BinsFilledToTheirEdges) {
         kinds.emplace_back("value " + std::to_string(value), [value](std::size_t) { return value; });
     }
     const std::size_t lengths[] = {64,        128,   192,       256,        320,       448,           piece - 64,
-                                   piece - 1, piece, piece + 1, piece + 64, 2 * piece, 2 * piece + 1, 4096};
+                                   piece - 1, piece, piece + 1, piece + 64, 2 * piece, 2 * piece + 1, 3 * piece + 100};
     for (const std::size_t length : lengths) {
         for (const auto& [name, value_at] : kinds) {
             const byte_string bytes = shaped(length, value_at);
