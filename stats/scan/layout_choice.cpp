@@ -19,8 +19,7 @@ tally_layout other(tally_layout layout) {
     return layout == tally_layout::pairs ? tally_layout::subtables : tally_layout::pairs;
 }
 
-// Readings further apart than this are a clock that jumped; with it the
-// sums below cannot overflow.
+// Readings further apart are a clock that jumped; the sums cannot overflow.
 constexpr clock_ticks longest_unit = clock_ticks{1} << 40;
 
 clock_ticks ticks_between(clock_ticks start, clock_ticks end) {
@@ -33,13 +32,13 @@ clock_ticks ticks_between(clock_ticks start, clock_ticks end) {
 // layout in use, the other, the other, the layout in use.
 using trial_halves = std::array<clock_ticks, 4>;
 
-// One vote, for the layout whose two halves took fewer ticks by more than
-// 1 in `vote_margin`; none when neither did.
+// One vote, for the layout whose two halves took fewer ticks, but on a
+// near tie.
 void weigh_trial(layout_choice& choice, const trial_halves& ticks) {
     const clock_ticks held = ticks[0] + ticks[3];
     const clock_ticks tried = ticks[1] + ticks[2];
-    const clock_ticks margin = std::max(held, tried) / vote_margin;
-    if (held + margin >= tried && tried + margin >= held) {
+    const clock_ticks slower = std::max(held, tried);
+    if (slower - std::min(held, tried) <= slower / vote_margin) {
         return;
     }
     if (held < tried) {

@@ -44,21 +44,16 @@ using tally_function = void (*)(tally_tables&, std::span<const unsigned char>, t
 
 // The warm-up unit and the two timed ones.
 inline constexpr std::size_t trial_units = 3;
-// A trial votes only where one layout took fewer ticks than the other by
-// more than 1 in this many: near ties, which cost little either way, leave
-// the layout as it is.
+// Near ties, within 1 in this many ticks, cost little either way: no vote.
 inline constexpr clock_ticks vote_margin = 8;
-// A layout that has won its recent trials gives way only after losing
-// one more than this many in a row.
+// The most trials a layout may lose in a row and hold; the next one turns it.
 inline constexpr int most_standing = 2;
 
 struct layout_choice {
     // The vector layout, where the scan finds that it runs, holds for good;
     // the pairs and the sub-tables are timed against each other.
     tally_layout layout = tally_layout::pairs;
-    // How many trials the layout in use may lose before the next one it
-    // loses turns it: one more for each trial it wins, up to
-    // `most_standing`, and one less for each it loses.
+    // The trials it may still lose and hold: one more for each it wins.
     int standing = 0;
     // Which blocks hold a trial, and where it starts. A scan seeds it from
     // the clock, so that no input can be made to meet a known sequence.
