@@ -37,8 +37,8 @@ class VectorTally : public testing::Test {
   protected:
     void SetUp() override {
         if (!vector_layout_runs()) {
-            GTEST_SKIP() << "this processor lacks the AVX-512 extensions of the vector layout "
-                            "(F, BW, VBMI, VBMI2, GFNI and BITALG), or its system does not save their state";
+            GTEST_SKIP() << "no vector layout runs here: it needs an x86 processor with AVX-512 F, BW, VBMI, "
+                            "VBMI2, GFNI and BITALG, and a system that saves their registers";
         }
     }
 };
