@@ -55,7 +55,9 @@ void watch_near_ceiling(const byte_counts& counts, ceiling_watch& watch) {
 
 bool passes_ceiling(const byte_counts& counts, const tally_tables& tables, const ceiling_watch& watch) {
     return std::any_of(watch.values.begin(), watch.values.begin() + static_cast<std::ptrdiff_t>(watch.count),
-                       [&](unsigned char value) { return counts[value] + count_in_tables(tables, value) > counter_ceiling; });
+                       [&](unsigned char value) {
+                           return counts[value] + count_in_tables(tables, value) > counter_ceiling;
+                       });
 }
 
 // Counts `bytes` one by one, stopping before a counter would pass the

@@ -74,7 +74,8 @@ TEST_F(VectorTally, BinsFilledToTheirEdges) {
     };
     std::vector<std::pair<std::string, std::function<unsigned(std::size_t)>>> kinds;
     for (const unsigned bin : {0U, 1U, 2U, 3U}) {
-        kinds.emplace_back("bin " + std::to_string(bin), [&generator, bin](std::size_t) { return bin * 64 + generator() % 64; });
+        kinds.emplace_back("bin " + std::to_string(bin),
+                           [&generator, bin](std::size_t) { return bin * 64 + generator() % 64; });
     }
     kinds.emplace_back("edges of the bins", [&generator](std::size_t) {
         constexpr unsigned edges[] = {0, 63, 64, 127, 128, 191, 192, 255};
