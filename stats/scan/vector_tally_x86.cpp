@@ -141,29 +141,28 @@ using bin_buffers = std::array<std::array<unsigned char, bin_capacity>, bin_coun
 
 // Sorts the first `size` bytes of `bytes` into the bins by their top two
 // bits, each compressed to the front of a vector and stored at its bin's
-// end. The compress is the register form: its memory form is microcoded
-// on some processors, and far slower. Past `size` the bytes are zeros,
-// which the compress puts after bin 0's own bytes, past its new end.
+// end. Each bin's mask is one compare of the bytes' top bits, not mask
+// logic, which is dearer; and the compress is the register form: its
+// memory form is microcoded on some processors, and far slower. Past
+// `size` the bytes are zeros, which the compress puts after bin 0's own
+// bytes, past its new end.
 VECTOR_KERNEL inline void bin_vector(bin_buffers& bins, std::array<std::size_t, bin_count>& ends, __m512i bytes,
                                      std::size_t size) {
-    const __mmask64 top = _mm512_movepi8_mask(bytes);
-    const __mmask64 second = _mm512_movepi8_mask(_mm512_add_epi8(bytes, bytes));
+    const __m512i bin_of = _mm512_and_si512(_mm512_srli_epi16(bytes, 6), _mm512_set1_epi8(3));
     const std::array<__mmask64, bin_count> selected = {
-        _knot_mask64(_kor_mask64(top, second)), _kandn_mask64(top, second), _kandn_mask64(second, top),
-        _kand_mask64(top, second)};
+        _mm512_cmpeq_epi8_mask(bin_of, _mm512_setzero_si512()), _mm512_cmpeq_epi8_mask(bin_of, _mm512_set1_epi8(1)),
+        _mm512_cmpeq_epi8_mask(bin_of, _mm512_set1_epi8(2)), _mm512_cmpeq_epi8_mask(bin_of, _mm512_set1_epi8(3))};
     for (std::size_t bin = 0; bin < bin_count; ++bin) {
         _mm512_storeu_si512(bins[bin].data() + ends[bin], _mm512_maskz_compress_epi8(selected[bin], bytes));
     }
-    // The bins' sizes from two masks moved to general registers, not four.
-    const std::uint64_t top_bits = _cvtmask64_u64(top);
-    const std::uint64_t second_bits = _cvtmask64_u64(second);
-    const auto both = static_cast<std::size_t>(__builtin_popcountll(top_bits & second_bits));
-    const auto top_only = static_cast<std::size_t>(__builtin_popcountll(top_bits)) - both;
-    const auto second_only = static_cast<std::size_t>(__builtin_popcountll(second_bits)) - both;
-    ends[0] += size - both - top_only - second_only;
-    ends[1] += second_only;
-    ends[2] += top_only;
-    ends[3] += both;
+    // Bin 0 takes what the others leave of `size`.
+    const auto one = static_cast<std::size_t>(__builtin_popcountll(_cvtmask64_u64(selected[1])));
+    const auto two = static_cast<std::size_t>(__builtin_popcountll(_cvtmask64_u64(selected[2])));
+    const auto three = static_cast<std::size_t>(__builtin_popcountll(_cvtmask64_u64(selected[3])));
+    ends[0] += size - one - two - three;
+    ends[1] += one;
+    ends[2] += two;
+    ends[3] += three;
 }
 
 VECTOR_KERNEL void vector_tally(tally_tables& tables, std::span<const unsigned char> bytes) {
