@@ -187,15 +187,13 @@ def write_oddly(descriptor, data):
     """Writes `data` in pieces of odd sizes, some past a pipe's 64 KiB, with
     pauses, then closes the descriptor."""
     sizes = [1, 4095, 65537, 7, 131073, 300001, 2, 1048577]
-    with open(descriptor, "wb", buffering=0) as pipe:
-        at = 0
-        for turn in range(len(data)):
-            if at >= len(data):
-                break
-            piece = data[at:at + sizes[turn % len(sizes)]]
-            while piece:
-                piece = piece[pipe.write(piece):]
-            at += sizes[turn % len(sizes)]
+    with open(descriptor, "wb") as pipe:
+        at = turn = 0
+        while at < len(data):
+            end = at + sizes[turn % len(sizes)]
+            pipe.write(data[at:end])
+            pipe.flush()
+            at, turn = end, turn + 1
             time.sleep(0.01)
 
 
