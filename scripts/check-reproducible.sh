@@ -6,9 +6,10 @@
 # it: under another umask, time zone and locale (one whose decimal point is
 # a comma, made by localedef), with the clock 53 hours ahead (faketime),
 # and configured as where GoogleTest and Google Benchmark are missing,
-# which also shows that the program builds without them. Then the same for the native preset from two unpacked
-# source archives (`git archive`), which have no git history and take the
-# release time from the changelog; the program built there must run.
+# which also shows that the program builds without them. Then the native
+# preset from an unpacked source archive (`git archive`), which has no git
+# history and takes the commit's time from packaging/commit-time: the same
+# bytes as the first clone's, and a program that runs.
 #
 # The configure logs are kept in build/reproducible/. Any "not found" line
 # in them, other than those of the test libraries left out on purpose, is a
@@ -106,8 +107,9 @@ first=$scratch/first/tree
 second=$scratch/a/second/tree
 git clone -q "$PWD" "$first"
 git clone -q "$PWD" "$second"
-# check_preset PRESET: both trees' builds of PRESET, compared; exits 1 on
-# a difference.
+# check_preset PRESET: both trees' builds of PRESET, compared; for the
+# native preset, then a source archive's (`git archive`) too, compared with
+# the first tree's, whose program must run. Exits 1 on a difference.
 check_preset() {
     local preset=$1
     run_with=() umask_of_build=0022
@@ -115,26 +117,20 @@ check_preset() {
     run_with=("${elsewhere[@]}") umask_of_build=$elsewhere_umask
     build "$second" second "$preset" "${without_test_libraries[@]}"
     compare "$first" "$second" "$preset"
-    exit "$status"
-}
-
-# check_archives: the same for the native preset from two source archives,
-# whose program must run.
-check_archives() {
-    first=$scratch/archive/one
-    second=$scratch/another/archive/two
-    mkdir -p "$first" "$second"
-    git archive HEAD | tar -x -C "$first"
-    git archive HEAD | tar -x -C "$second"
-    build "$first" archive native
-    build "$second" archive-without-test-libraries native "${without_test_libraries[@]}"
-    echo "From source archives:"
-    compare "$first" "$second" native
-    if report=$("$first/build/native/entropy" <README.md); then
-        echo "runs:    $report"
-    else
-        echo "FAILED: the program built from a source archive"
-        status=1
+    if [[ $preset == native ]]; then
+        local archive=$scratch/archive/tree
+        mkdir -p "$archive"
+        git archive HEAD | tar -x -C "$archive"
+        run_with=() umask_of_build=0022
+        build "$archive" archive native
+        echo "From a source archive:"
+        compare "$first" "$archive" native
+        if report=$("$archive/build/native/entropy" <README.md); then
+            echo "runs:    $report"
+        else
+            echo "FAILED: the program built from a source archive"
+            status=1
+        fi
     fi
     exit "$status"
 }
@@ -143,14 +139,10 @@ check_archives() {
 # share of the processors each; each one's report is shown when it ends.
 CMAKE_BUILD_PARALLEL_LEVEL=$((($(nproc) + 3) / 4))
 export CMAKE_BUILD_PARALLEL_LEVEL
-checks=("${presets[@]}" archives)
+checks=("${presets[@]}")
 pids=()
 for check in "${checks[@]}"; do
-    if [[ $check == archives ]]; then
-        (check_archives) >"$scratch/$check.out" 2>&1 &
-    else
-        (check_preset "$check") >"$scratch/$check.out" 2>&1 &
-    fi
+    (check_preset "$check") >"$scratch/$check.out" 2>&1 &
     pids+=($!)
 done
 for at in "${!checks[@]}"; do

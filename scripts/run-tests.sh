@@ -15,6 +15,11 @@ cd "$(dirname "$0")/.."
 read -ra packages <<< "$(sed -n 's/^test: //p' scripts/packages.txt)"
 scripts/install-packages.sh "${packages[@]}"
 
+# Every compiler warning fails the test command's builds, though not the
+# routes that users type, where a newer compiler's new warning must not stop
+# the build (the presets take CMAKE_COMPILE_WARNING_AS_ERROR from here).
+export ENTROPY_WARNINGS_AS_ERRORS=ON
+
 # Python writes no bytecode into the tree, which must stay clean for the
 # reproducibility check.
 export PYTHONDONTWRITEBYTECODE=1

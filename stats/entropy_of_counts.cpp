@@ -1,6 +1,7 @@
+#include <cstdint>
 #include <stdexcept>
 
-#include "stats/double_evaluation.hpp"
+#include "stats/double_evaluation.hpp"  // IWYU pragma: keep (the guard of the arithmetic)
 #include "stats/log/natural_log.hpp"
 #include "stats/stats.hpp"
 

@@ -18,7 +18,7 @@ import tempfile
 GROUPS = {
     "valgrind": (r"valgrind not found: .* left out \(package valgrind\)", ["e2e.valgrind.*"]),
     "lint": (r"clang-tidy or cppcheck not found: .* left out \(packages clang-tidy, cppcheck\)", ["lint.*"]),
-    "hardening": (r"readelf not found: .* left out \(package binutils\)", ["hardening"]),
+    "hardening": (r"readelf not found: .* left out \(package binutils\)", ["hardening", "hardening.static"]),
     "proofs": (r"Sollya or Gappa not found: .* left out \(packages sollya, gappa\)", ["proof.*"]),
 }
 HIDDEN = ["valgrind*", "clang-tidy*", "cppcheck*", "readelf", "*-readelf", "sollya", "gappa"]

@@ -23,7 +23,7 @@ import re
 import sys
 
 # Debian's Essential packages are in every root, a minimal one too.
-ESSENTIAL = {"dpkg", "libc-bin"}
+ESSENTIAL = {"dpkg", "libc-bin", "coreutils", "util-linux"}
 # The .deb and the manual page are checked on the Linux builds only.
 LINUX_ONLY = {"lintian", "groff-base", "mandoc"}
 

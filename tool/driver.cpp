@@ -1,8 +1,13 @@
 #include "tool/driver.hpp"
 
+#include <ios>
+#include <istream>
+#include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
+#include "stats/stats.hpp"
 #include "tool/number_format.hpp"
 
 double measure_stream(std::istream& input, stream_size& size) {

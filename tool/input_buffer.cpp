@@ -1,6 +1,7 @@
 #include "tool/input_buffer.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <ios>
 
 namespace {

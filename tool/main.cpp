@@ -3,6 +3,7 @@
 #include <exception>
 #include <iostream>
 
+#include "stats/stats.hpp"
 #include "tool/driver.hpp"
 #include "tool/input_buffer.hpp"
 #include "tool/platform.hpp"

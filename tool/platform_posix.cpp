@@ -1,11 +1,14 @@
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <fstream>
 #include <locale>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/poll.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include "tool/platform.hpp"
@@ -67,7 +70,7 @@ std::ptrdiff_t read_standard_input(char* buffer, std::size_t size) {
             return got;
         }
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            pollfd input{STDIN_FILENO, POLLIN, 0};
+            pollfd input{.fd = STDIN_FILENO, .events = POLLIN, .revents = 0};
             if (poll(&input, 1, -1) < 0 && errno != EINTR) {
                 return -1;
             }

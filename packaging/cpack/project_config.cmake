@@ -24,3 +24,14 @@ if(CPACK_GENERATOR STREQUAL "DEB")
     endif()
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= ${newest})")
 endif()
+
+# Linux: the .deb holds the dynamic program, which takes the system's C
+# library and its updates; the .tar.gz the static one, which runs on any
+# system of its processor.
+if(CPACK_GENERATOR STREQUAL "DEB")
+    set(CPACK_INSTALL_CMAKE_PROJECTS "${CPACK_ENTROPY_BINARY_DIR};entropy;program;/"
+                                     "${CPACK_ENTROPY_BINARY_DIR};entropy;documents;/")
+elseif(CPACK_GENERATOR STREQUAL "TGZ")
+    set(CPACK_INSTALL_CMAKE_PROJECTS "${CPACK_ENTROPY_BINARY_DIR};entropy;static_program;/"
+                                     "${CPACK_ENTROPY_BINARY_DIR};entropy;documents;/")
+endif()

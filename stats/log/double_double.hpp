@@ -40,7 +40,7 @@ using double_double = std::pair<double, double>;
     const double product = a * b;
     const auto [a_high, a_low] = split(a);
     const auto [b_high, b_low] = split(b);
-    return {product, ((a_high * b_high - product) + a_high * b_low + a_low * b_high) + a_low * b_low};
+    return {product, ((a_high * b_high - product) + a_high * b_low + a_low * b_high) + (a_low * b_low)};
 }
 
 // a + b.
@@ -61,6 +61,6 @@ using double_double = std::pair<double, double>;
 [[gnu::always_inline]] inline double_double divide(double a, double_double b) {
     const double quotient = a / b.first;
     const auto [product, product_error] = two_product(quotient, b.first);
-    const double remainder = ((a - product) - product_error) - quotient * b.second;
+    const double remainder = ((a - product) - product_error) - (quotient * b.second);
     return fast_two_sum(quotient, remainder / b.first);
 }

@@ -1,9 +1,11 @@
 #include "stats/log/exact_natural_log.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 
 #include "stats/log/atanh_series.hpp"
+#include "stats/log/fixed_point.hpp"
 
 // ln x = e ln 2 + ln m, with x = 2^e m and m = scaled / 2^53 in
 // [sqrt(1/2), sqrt(2)] or the double just above (reduction.hpp), as ln 2 = 2 atanh(1/3) and

@@ -4,6 +4,9 @@
 #include <cstdint>
 
 #include "stats/log/atanh_series.hpp"
+#include "stats/log/double_double.hpp"
+#include "stats/log/fixed_point.hpp"
+#include "stats/log/reduction.hpp"
 
 constexpr fast_path_constants fast_path = [] {
     constexpr std::size_t limbs = 7;
@@ -22,7 +25,7 @@ constexpr fast_path_constants fast_path = [] {
     scale_by(seven_ln2, 7);
     fixed_point log_of_n(limbs, 0);
     for (int n = 2; n <= last_centre; ++n) {
-        add_to(log_of_n, twice_atanh_of_reciprocal(static_cast<std::uint32_t>(2 * n - 1), limbs));
+        add_to(log_of_n, twice_atanh_of_reciprocal(static_cast<std::uint32_t>((2 * n) - 1), limbs));
         if (n < first_centre || n == 128) {
             continue;
         }
@@ -70,7 +73,7 @@ fast_path_steps fast_natural_log(int exponent, double m) {
     steps.exponent_part = add({scale * fast_path.ln2_high, 0.0}, two_product(scale, fast_path.ln2_rest.first));
     steps.with_centre = add(steps.exponent_part, steps.log_of_centre);                            // proof: M
     steps.sum = add(steps.with_centre, {2.0 * steps.atanh.first, 2.0 * steps.atanh.second});     // proof: N
-    const auto [high, low] = fast_two_sum(steps.sum.first, steps.sum.second + scale * fast_path.ln2_rest.second);  // proof: f1, f2
+    const auto [high, low] = fast_two_sum(steps.sum.first, steps.sum.second + (scale * fast_path.ln2_rest.second));  // proof: f1, f2
     steps.high = high;
     steps.low = low;
     return steps;

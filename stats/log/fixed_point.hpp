@@ -25,10 +25,11 @@ constexpr std::size_t fraction_bits(const fixed_point& value) {
     return (value.size() - 1) * limb_bits;
 }
 
-// One unit of limb `limb` in a number of `size` limbs.
+// One unit of limb `limb` in a number of `size` limbs. Checked, so that no
+// compiler sees a store through an empty vector's null data.
 constexpr fixed_point limb_unit(std::size_t limb, std::size_t size) {
     fixed_point unit(size, 0);
-    unit[limb] = 1;
+    unit.at(limb) = 1;
     return unit;
 }
 
@@ -130,7 +131,7 @@ constexpr bool bit_at(const fixed_point& value, std::size_t position) {
 // bits and the exact path's first size, 288 fraction bits, that is 2^-235;
 // the smallest logarithm it rounds, of 1 - 2^-53, is about 2^-53.)
 constexpr double to_double(const fixed_point& value, int bits, bool to_nearest) {
-    std::size_t top = value.size() * limb_bits - 1;
+    std::size_t top = (value.size() * limb_bits) - 1;
     while (!bit_at(value, top)) {
         --top;
     }

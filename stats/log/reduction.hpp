@@ -6,9 +6,10 @@
 #include <bit>
 #include <cfloat>
 #include <cstdint>
+#include <numbers>
 
 // The reduction's switch: sqrt(2) rounded to double.
-inline constexpr double reduction_limit = 0x1.6a09e667f3bcdp0;
+inline constexpr double reduction_limit = std::numbers::sqrt2;
 
 // x = 2^exponent * m with m in [sqrt(1/2), sqrt(2)] or the double just
 // above sqrt(2), `reduction_limit` (sqrt(2) rounded up), and m * 2^53, an
@@ -38,7 +39,7 @@ inline reduced reduce(double x) {
         scaled >>= 1;
         ++exponent;
     }
-    return {exponent, m, scaled};
+    return {.exponent = exponent, .m = m, .scaled = scaled};
 }
 
 // The centres i/128, i = 91 to 181, of the reduction.

@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdint>
+#include <istream>
 #include <memory>
 #include <random>
 #include <span>
@@ -109,7 +112,7 @@ stream_size count_bytes(std::istream& input, byte_counts& counts) {
     ceiling_watch watch;
     stream_size total = 0;
     try {
-        do {
+        while (!input.eof()) {
             input.read(reinterpret_cast<char*>(bytes), block_size);
             // A short block sets end-of-file with fail; fail alone means the
             // stream could not deliver. (The tool's own stream throws before
@@ -136,7 +139,7 @@ stream_size count_bytes(std::istream& input, byte_counts& counts) {
             if (passes_ceiling(counts, *tallies, watch)) {
                 recount_with_ceiling(counts, *tallies, block_bytes);
             }
-        } while (!input.eof());
+        }
     } catch (...) {
         add_in_tallies();
         throw;

@@ -3,14 +3,19 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
+
+#include "stats/scan/tally.hpp"
 
 namespace {
 
 // A build that measures the cost of choosing counts in one layout, chosen
 // when it is configured (ENTROPY_LAYOUT), and times nothing.
 #ifdef ENTROPY_FORCED_LAYOUT
-constexpr std::optional<tally_layout> forced_layout = tally_layout::ENTROPY_FORCED_LAYOUT;
+constexpr std::optional<tally_layout> forced_layout{ENTROPY_FORCED_LAYOUT};
 #else
 constexpr std::optional<tally_layout> forced_layout;
 #endif

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <span>
 #include <type_traits>
 
 #include "stats/scan/vector_tally.hpp"
+#include "stats/stats.hpp"
 
 namespace {
 
@@ -41,7 +44,7 @@ void tally_subtables(tally_tables& tables, const unsigned char* chunk) {
             const word value = load_word(chunk + at + part);
             for (std::size_t byte = 0; byte < sizeof(word); ++byte) {
                 const auto byte_value = static_cast<std::size_t>((value >> (8 * byte)) & 0xffU);
-                ++tables[first_subtable + (part + byte) * 256 + byte_value];
+                ++tables[first_subtable + ((part + byte) * 256) + byte_value];
             }
         }
     }
@@ -156,14 +159,14 @@ std::uint64_t count_in_tables(const tally_tables& tables, unsigned char value) {
         count += tables[other | std::size_t{value} << 8];
     }
     for (std::size_t table = 0; table < subtable_count; ++table) {
-        count += tables[first_subtable + table * 256 + value];
+        count += tables[first_subtable + (table * 256) + value];
     }
     return count;
 }
 
 void add_tallies(byte_counts& counts, tally_tables& tables) {
     for (std::size_t second = 0; second < 256; ++second) {
-        const std::uint32_t* const row = tables.data() + second * 256;
+        const std::uint32_t* const row = tables.data() + (second * 256);
         std::uint32_t row_sum = 0;
         for (std::size_t first = 0; first < 256; ++first) {
             counts[first] += row[first];
@@ -172,7 +175,7 @@ void add_tallies(byte_counts& counts, tally_tables& tables) {
         counts[second] += row_sum;
     }
     for (std::size_t table = 0; table < subtable_count; ++table) {
-        const std::uint32_t* const counters = tables.data() + first_subtable + table * 256;
+        const std::uint32_t* const counters = tables.data() + first_subtable + (table * 256);
         for (std::size_t value = 0; value < 256; ++value) {
             counts[value] += counters[value];
         }

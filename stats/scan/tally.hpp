@@ -30,7 +30,7 @@ enum class tally_layout : unsigned char { pairs, subtables, vector };
 
 inline constexpr std::size_t pair_counters = 65536;
 inline constexpr std::size_t subtable_count = 8;
-inline constexpr std::size_t tally_counters = pair_counters + subtable_count * 256;
+inline constexpr std::size_t tally_counters = pair_counters + (subtable_count * 256);
 using tally_tables = std::array<std::uint32_t, tally_counters>;
 
 // If every byte of `unit` is the same, counts them in one addition and

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
+#include "stats/scan/tally.hpp"
 #include "stats/scan/vector_tally.hpp"
 
 // The extensions the kernel's instructions need: byte masks and adds (BW),
@@ -134,7 +136,7 @@ VECTOR_KERNEL void count_bin(const unsigned char* bin, std::size_t size, std::ui
         std::uint32_t* const at = counters + first;
         _mm512_storeu_si512(at, _mm512_add_epi32(_mm512_loadu_si512(at), counts));
     }
-    counters[0] -= static_cast<std::uint32_t>(vectors * vector_size - size);
+    counters[0] -= static_cast<std::uint32_t>((vectors * vector_size) - size);
 }
 
 using bin_buffers = std::array<std::array<unsigned char, bin_capacity>, bin_count>;
@@ -184,7 +186,7 @@ VECTOR_KERNEL void vector_tally(tally_tables& tables, std::span<const unsigned c
         }
         for (std::size_t bin = 0; bin < bin_count; ++bin) {
             _mm512_storeu_si512(bins[bin].data() + ends[bin], _mm512_setzero_si512());
-            count_bin(bins[bin].data(), ends[bin], counters + bin * values_per_bin);
+            count_bin(bins[bin].data(), ends[bin], counters + (bin * values_per_bin));
         }
     }
 }

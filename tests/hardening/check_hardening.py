@@ -2,12 +2,16 @@
 """Checks that a built program keeps its hardening, so that a toolchain or
 flag change cannot drop it silently.
 
-usage: check_hardening.py elf READELF PROGRAM COMPILE_COMMANDS SOURCE_DIR [--x86 | --arm64]
+usage: check_hardening.py elf READELF PROGRAM COMPILE_COMMANDS SOURCE_DIR dynamic|static-pie|static [--x86 | --arm64]
        check_hardening.py pe OBJDUMP PROGRAM [--x86-64]
        check_hardening.py flags COMPILE_COMMANDS SOURCE_DIR FOLDER FLAG... [--append FLAG]
 
 elf: a position-independent executable with full RELRO (a GNU_RELRO segment
-and BIND_NOW) that calls the stack protector's failure handler; and every
+and BIND_NOW) that calls the stack protector's failure handler, linked as
+said: dynamic (with a program interpreter), static-pie (none, and still a
+PIE) or static (none, at a fixed address, where the target's C library has
+no static PIE: then RELRO is the segment alone, with nothing bound lazily,
+as there is no dynamic linking at all); and every
 source of stats/ and tool/ compiled with -fstack-protector-strong,
 -D_FORTIFY_SOURCE=2 and, on x86, -fcf-protection, on 64-bit ARM
 -mbranch-protection=standard (the statically linked C++ runtime has no
@@ -36,15 +40,22 @@ def check(problems, condition, what):
         problems.append(what)
 
 
-def check_elf(readelf, program, compile_commands, source_dir, processor):
+def check_elf(readelf, program, compile_commands, source_dir, linkage, processor):
     problems = []
     header = run(readelf, "-hlW", program)
     dynamic = run(readelf, "-dW", program)
-    symbols = run(readelf, "--dyn-syms", "-W", program)
-    # An executable of type DYN flagged PIE (GNU and LLVM readelf word the type differently).
-    check(problems, re.search(r"Type:\s+DYN\b", header) is not None and "PIE" in dynamic.split(), "PIE")
+    # A static program has no dynamic symbols: its own table names the handler.
+    symbols = run(readelf, "--dyn-syms" if linkage == "dynamic" else "--syms", "-W", program)
+    check(problems, ("INTERP" in header.split()) == (linkage == "dynamic"),
+          "linked " + linkage + (" (a program interpreter)" if linkage == "dynamic" else " (no program interpreter)"))
+    if linkage == "static":
+        check(problems, re.search(r"Type:\s+EXEC\b", header) is not None and not dynamic.strip().startswith("Dynamic"),
+              "no dynamic section (nothing bound lazily)")
+    else:
+        # An executable of type DYN flagged PIE (GNU and LLVM readelf word the type differently).
+        check(problems, re.search(r"Type:\s+DYN\b", header) is not None and "PIE" in dynamic.split(), "PIE")
+        check(problems, "BIND_NOW" in dynamic, "BIND_NOW (full RELRO)")
     check(problems, "GNU_RELRO" in header, "RELRO segment")
-    check(problems, "BIND_NOW" in dynamic, "BIND_NOW (full RELRO)")
     check(problems, "__stack_chk_fail" in symbols, "stack protector")
 
     flags = ["-fstack-protector-strong", "-D_FORTIFY_SOURCE=2"] + {
@@ -115,7 +126,7 @@ def check_pe(objdump, program, x86_64):
 def main():
     kind, *rest = sys.argv[1:]
     if kind == "elf":
-        problems = check_elf(*rest[:4], rest[4] if len(rest) > 4 else None)
+        problems = check_elf(*rest[:5], rest[5] if len(rest) > 5 else None)
     elif kind == "pe":
         problems = check_pe(rest[0], rest[1], "--x86-64" in rest)
     else:

@@ -5,9 +5,15 @@ end-to-end cases.
 
 usage: check_package.py deb|tgz|zip FOLDER [EMULATOR...]   (FOLDER holds one package of the kind;
        the program runs through EMULATOR, if given)
+
+The .tar.gz's program is static, for any system of its processor: run
+through EMULATOR as given (QEMU with no target root), or, with none, also
+in a root that holds the program alone (chroot; in a user namespace of its
+own where not run as root).
 """
 import glob
 import os
+import shutil
 import subprocess
 import sys
 import tarfile
@@ -71,8 +77,20 @@ def check_archive(archive, scratch, program, files, emulator):
 
 
 def check_tgz(package, scratch, emulator):
-    return check_archive(tarfile.open(package), scratch, "bin/entropy",
-                         ["share/man/man1/entropy.1.gz", "share/doc/entropy/LICENSE"], emulator)
+    unpacked = os.path.join(scratch, "unpacked")
+    problems = check_archive(tarfile.open(package), unpacked, "bin/entropy",
+                             ["share/man/man1/entropy.1.gz", "share/doc/entropy/LICENSE"], emulator)
+    if emulator or problems:
+        return problems
+    (top,) = os.listdir(unpacked)
+    alone = os.path.join(scratch, "alone")
+    os.mkdir(alone)
+    shutil.copy2(os.path.join(unpacked, top, "bin/entropy"), os.path.join(alone, "entropy"))
+    chroot = [required_tool("chroot", "coreutils"), alone]
+    if os.geteuid() != 0:
+        chroot = [required_tool("unshare", "util-linux"), "--map-root-user"] + chroot
+    print("in a root that holds the program alone:")
+    return run_cases("/entropy", chroot)
 
 
 def check_zip(package, scratch, emulator):
