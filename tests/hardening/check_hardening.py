@@ -17,7 +17,9 @@ source of stats/ and tool/ compiled with -fstack-protector-strong,
 -mbranch-protection=standard (the statically linked C++ runtime has no
 fortified calls nor CET or BTI notes, so those show only in the compile
 commands).
-pe: DYNAMIC_BASE (ASLR), NX_COMPAT and, on x86-64, HIGH_ENTROPY_VA.
+pe: DYNAMIC_BASE (ASLR), NX_COMPAT and, on x86-64, HIGH_ENTROPY_VA; and the
+oldest Windows that the README names, Windows 7, as the subsystem version
+(6.1), which a Windows older than that refuses to start.
 flags: every source of FOLDER compiled with each FLAG, where a flag -NAME=VALUE
 must be the last -NAME= of the command, and with no mode that reassociates or
 approximates double arithmetic left on at the end of it. --append adds FLAG to
@@ -120,6 +122,9 @@ def check_pe(objdump, program, x86_64):
     headers = run(objdump, "-p", program)
     for flag in ["DYNAMIC_BASE", "NX_COMPAT"] + (["HIGH_ENTROPY_VA"] if x86_64 else []):
         check(problems, flag in headers.split(), flag)
+    version = re.search(r"MajorSubsystemVersion\s+(\d+)\s+MinorSubsystemVersion\s+(\d+)", headers)
+    check(problems, version is not None and version.groups() == ("6", "1"),
+          "subsystem version 6.1, Windows 7" + (" (it is %s.%s)" % version.groups() if version else ""))
     return problems
 
 
