@@ -5,8 +5,10 @@
 # QEMU, and the native build, which also runs the end-to-end cases under
 # valgrind, lints the code and runs the proofs; the native build again
 # under the address and undefined-behaviour sanitizers, and the fuzzers.
-# Last, that the nine builds print the same for the same inputs, and that
-# trees at other paths build the same release bytes.
+# Beside them, the README's routes on minimal roots of Debian 13 and
+# testing, with each one's g++ and clang++. Last, that the nine builds print
+# the same for the same inputs, and that trees at other paths build the
+# same release bytes.
 # Usage: scripts/run-tests.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -35,7 +37,9 @@ export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 run_builds() {
     local preset
     for preset in "$@"; do
-        if [[ $preset == *-release ]]; then
+        if [[ $preset == route-* ]]; then
+            scripts/check-readme-route.sh "${preset#route-}" || return 1
+        elif [[ $preset == *-release ]]; then
             cmake --workflow --preset "$preset" --fresh || return 1
         else
             cmake --workflow --preset "$preset" --fresh && ctest --preset "$preset" || return 1
@@ -45,14 +49,15 @@ run_builds() {
 
 # One build's tests wait mostly on a few long ones (the proofs, the
 # emulated references), so on a machine of 8 processors or more the builds
-# run in four lanes side by side, each lane's one after another; on a
+# run in lanes side by side, each lane's one after another; on a
 # smaller one the lanes run in turn, so that no test waits on three other
 # builds for its processor. Each lane's output is in build/test-logs/,
 # shown whole when the lane ends.
 lanes=("native-release sanitize"
        "windows-x64-release windows-x86-release linux-x86"
        "linux-arm64-release linux-armhf-release linux-s390x"
-       "linux-riscv64-release linux-ppc64el-release fuzz")
+       "linux-riscv64-release linux-ppc64el-release fuzz"
+       "route-trixie" "route-testing")
 logs=build/test-logs
 rm -rf "$logs"
 mkdir -p "$logs"
