@@ -86,17 +86,17 @@ void fast_path(benchmark::State& state) {
     }
     const auto tables_on_heap = std::make_unique<tally_tables>();
     tally_tables& tables = *tables_on_heap;
-    layout_choice choice;
-    choice.layout = vector_layout_runs() ? tally_layout::vector : tally_layout::pairs;
+    layout_choice choice = first_choice({});
     for (auto _ : state) {
         for (std::size_t offset = 0; offset < bytes.size(); offset += 131072) {
             const auto block = std::span(bytes).subspan(offset, 131072);
             if (mode == 3) {
                 tally_block(tables, choice, block);
             } else {
-                // A clock that stands still: no trial ever turns the layout.
+                // The forced layout against itself: no trial.
                 choice.layout = forced;
-                tally_block(tables, choice, block, [] { return clock_ticks{0}; });
+                choice.other = forced;
+                tally_block(tables, choice, block);
             }
         }
         byte_counts counts{};

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "byte_strings.hpp"
 #include "fake_sources.hpp"
 #include "stats/scan/layout_choice.hpp"
 #include "stats/scan/tally.hpp"
@@ -58,14 +59,6 @@ void require(bool condition) {
 
 enum class outcome { success, empty, cannot_read, source_exception };
 
-byte_counts plain_counts(std::span<const unsigned char> bytes) {
-    byte_counts counts{};
-    for (const unsigned char byte : bytes) {
-        ++counts[byte];
-    }
-    return counts;
-}
-
 // The clock the choice reads: eight bytes of the fuzz data at a time, in turn.
 std::span<const std::uint8_t> clock_bytes;
 std::size_t clock_at = 0;
@@ -83,7 +76,7 @@ clock_ticks data_clock() {
 // times from the data.
 void check_layouts(std::span<const unsigned char> payload, std::span<const std::uint8_t> data) {
     static tally_tables tables{};
-    const byte_counts expected = plain_counts(payload);
+    const byte_counts expected = reference_counts(payload);
     for (const tally_layout layout : {tally_layout::pairs, tally_layout::subtables, tally_layout::vector}) {
         if (layout == tally_layout::vector && !vector_layout_runs()) {
             continue;
@@ -111,7 +104,7 @@ void check_layouts(std::span<const unsigned char> payload, std::span<const std::
     }
     byte_counts counts{};
     add_tallies(counts, tables);
-    require(counts == plain_counts(blocks));
+    require(counts == reference_counts(blocks));
 }
 
 }  // namespace
@@ -156,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const stream_size total = count_bytes(stream, counts);
         require(expected == outcome::success);
-        require(counts == plain_counts(std::span(data + 4, size - 4)));
+        require(counts == reference_counts(std::span(data + 4, size - 4)));
         require(total == static_cast<stream_size>(payload.size()));
         require(std::accumulate(counts.begin(), counts.end(), stream_size{0}) == total);
         const double entropy = entropy_of_counts(counts, total);

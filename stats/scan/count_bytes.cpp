@@ -106,9 +106,8 @@ stream_size count_bytes(std::istream& input, byte_counts& counts) {
             add_tallies(counts, *tallies);
         }
     };
-    layout_choice choice{
-        .layout = vector_layout_runs() ? tally_layout::vector : tally_layout::pairs,
-        .trial_places = std::minstd_rand(static_cast<std::minstd_rand::result_type>(steady_ticks()))};
+    layout_choice choice =
+        first_choice(std::minstd_rand(static_cast<std::minstd_rand::result_type>(steady_ticks())));
     ceiling_watch watch;
     stream_size total = 0;
     try {

@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <span>
+#include <utility>
 
 #include "stats/scan/tally.hpp"
 
@@ -20,9 +22,10 @@ constexpr std::optional<tally_layout> forced_layout{ENTROPY_FORCED_LAYOUT};
 constexpr std::optional<tally_layout> forced_layout;
 #endif
 
-tally_layout other(tally_layout layout) {
-    return layout == tally_layout::pairs ? tally_layout::subtables : tally_layout::pairs;
-}
+// A 64-bit program's vector count, with 32 vector registers, outruns both
+// table layouts on every kind of bytes; a 32-bit program's, with 8, counts
+// text more slowly than the pairs (bench/README.md).
+constexpr bool vector_layout_holds = sizeof(void*) == 8;
 
 // Readings further apart are a clock that jumped; the sums cannot overflow.
 constexpr clock_ticks longest_unit = clock_ticks{1} << 40;
@@ -51,11 +54,20 @@ void weigh_trial(layout_choice& choice, const trial_halves& ticks) {
     } else if (choice.standing > 0) {
         --choice.standing;
     } else {
-        choice.layout = other(choice.layout);
+        std::swap(choice.layout, choice.other);
     }
 }
 
 }  // namespace
+
+layout_choice first_choice(std::minstd_rand trial_places) {
+    layout_choice choice{.trial_places = trial_places};
+    if (vector_layout_runs()) {
+        choice.layout = tally_layout::vector;
+        choice.other = vector_layout_holds ? tally_layout::vector : tally_layout::pairs;
+    }
+    return choice;
+}
 
 clock_ticks steady_ticks() {
     return std::chrono::steady_clock::now().time_since_epoch().count();
@@ -71,13 +83,13 @@ void tally_block(tally_tables& tables, layout_choice& choice, std::span<const un
     const std::size_t units = block.size() / unit_size;
     // Half the blocks, drawn at random, hold a trial, at a place drawn too.
     std::size_t trial_start = units;
-    if (!forced_layout && choice.layout != tally_layout::vector && units >= trial_units) {
+    if (!forced_layout && choice.layout != choice.other && units >= trial_units) {
         const std::size_t places = units - trial_units + 1;
         const std::size_t draw = choice.trial_places() % (2 * places);
         trial_start = draw < places ? draw : units;
     }
     const tally_layout held = choice.layout;
-    const tally_layout tried = other(held);
+    const tally_layout tried = choice.other;
     trial_halves trial_ticks{};
     std::size_t trial_unit = 0;
     const auto timed_count = [&](std::span<const unsigned char> half, tally_layout layout, std::size_t part) {

@@ -1,7 +1,9 @@
-// Chooses the layout that counts each block. Where the processor runs the
-// vector layout, that is all: it outruns both table layouts on every kind
-// of bytes. Elsewhere the faster of the pairs and the sub-tables depends on
-// the processor and on the bytes, so both are timed on the input.
+// Chooses the layout that counts each block, of two that are timed against
+// each other on the input, since the faster depends on the processor and
+// on the bytes: the pairs and the sub-tables; where the processor runs the
+// vector layout, in a 32-bit program, the vector layout and the pairs. In a
+// 64-bit program the vector layout outruns both table layouts on every kind
+// of bytes: it holds for good, and nothing is timed.
 //
 // The trial: half the blocks, drawn at random, hold one, at a place drawn
 // anew. Its first unit that is not a run of one byte is counted untimed in
@@ -50,15 +52,22 @@ inline constexpr clock_ticks vote_margin = 8;
 inline constexpr int most_standing = 2;
 
 struct layout_choice {
-    // The vector layout, where the scan finds that it runs, holds for good;
-    // the pairs and the sub-tables are timed against each other.
+    // The layout in use, and the one that trials time against it; where the
+    // two are the same, the layout holds for good.
     tally_layout layout = tally_layout::pairs;
+    tally_layout other = tally_layout::subtables;
     // The trials it may still lose and hold: one more for each it wins.
     int standing = 0;
     // Which blocks hold a trial, and where it starts. A scan seeds it from
     // the clock, so that no input can be made to meet a known sequence.
     std::minstd_rand trial_places;
 };
+
+// The choice a scan starts with, on this processor, its trial places drawn
+// from `trial_places`: the vector layout where it runs, held for good in a
+// 64-bit program and timed against the pairs in a 32-bit one; elsewhere the
+// pairs, timed against the sub-tables.
+layout_choice first_choice(std::minstd_rand trial_places);
 
 // Counts `block` into `tables`, unit by unit in the layout that `choice`
 // holds but for the trial, and then chooses the layout of the next block.

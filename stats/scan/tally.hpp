@@ -21,9 +21,10 @@ inline constexpr std::size_t unit_size = 4096;
 // - subtables: 8 tables of 256 counters, one for each byte position in 8,
 //   which stay in the nearest cache whatever the bytes.
 // - vector: the bit-sliced count (vector_tally.hpp), into the first
-//   sub-table, where the processor has it: it outruns both table layouts
-//   on every kind of bytes, so the scan uses it wherever it runs, and times
-//   the other two against each other elsewhere (layout_choice.hpp).
+//   sub-table alone, where the processor has it: in a 64-bit program it
+//   outruns both table layouts on every kind of bytes; in a 32-bit one it
+//   is timed against the pairs, which count text faster there; elsewhere
+//   the other two are timed against each other (layout_choice.hpp).
 // In the table layouts 64 equal bytes are counted in one step, and a single
 // byte left at the end of a span goes into the first sub-table.
 enum class tally_layout : unsigned char { pairs, subtables, vector };

@@ -26,8 +26,9 @@ namespace {
 constexpr std::size_t piece_size = 4096;
 constexpr std::size_t vector_size = 64;
 // A bin holds up to a whole piece, then a vector of zeros that rounds it up
-// to whole vectors, and the 7 bytes that its last loads reach past that.
-constexpr std::size_t bin_capacity = piece_size + vector_size + 8;
+// to whole vectors. Its last loads reach 7 bytes past the rounded size,
+// which is at most a piece, so they stay inside the bin.
+constexpr std::size_t bin_capacity = piece_size + vector_size;
 constexpr std::size_t bin_count = 4;
 constexpr std::size_t values_per_bin = 64;
 

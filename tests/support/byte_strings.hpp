@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <numeric>
 #include <random>
+#include <span>
 #include <string>
 
 #include "stats/stats.hpp"
@@ -19,12 +20,16 @@ inline std::string random_bytes(std::size_t length, unsigned seed) {
     return bytes;
 }
 
-inline byte_counts reference_counts(const std::string& bytes) {
+inline byte_counts reference_counts(std::span<const unsigned char> bytes) {
     byte_counts counts{};
-    for (const char each : bytes) {
-        ++counts[static_cast<unsigned char>(each)];
+    for (const unsigned char each : bytes) {
+        ++counts[each];
     }
     return counts;
+}
+
+inline byte_counts reference_counts(const std::string& bytes) {
+    return reference_counts(std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
 }
 
 inline stream_size sum_of(const byte_counts& counts) {

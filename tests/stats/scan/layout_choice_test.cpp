@@ -20,7 +20,10 @@ constexpr std::size_t block_size = block_units * unit_size;
 // A processor as a fake clock sees it: counting a unit in pairs costs 64
 // ticks and half a tick for each distinct byte value in it, cheap on text
 // (about 1.75 times faster than the sub-tables) and dear on random bytes
-// (1.5 times slower); in sub-tables 128 ticks whatever the bytes. The clock
+// (1.5 times slower); in sub-tables 128 ticks whatever the bytes, and in
+// the vector layout 96, slower than the pairs on text and faster than both on
+// random bytes, as in a 32-bit program (where this processor has no vector
+// layout, its units are counted in pairs: only their cost matters). The clock
 // advances by what is counted, and the scan's whole cost is kept beside it.
 // A machine that slows down for a while is the next `slowed_halves` timed
 // halves in `slowed_layout` taking a million ticks more.
@@ -37,6 +40,9 @@ clock_ticks cost_of(std::span<const unsigned char> bytes, tally_layout layout) {
     if (layout == tally_layout::subtables) {
         return scale(128);
     }
+    if (layout == tally_layout::vector) {
+        return scale(96);
+    }
     std::bitset<256> seen;
     for (const unsigned char byte : bytes) {
         seen.set(byte);
@@ -45,7 +51,7 @@ clock_ticks cost_of(std::span<const unsigned char> bytes, tally_layout layout) {
 }
 
 void costed_tally(tally_tables& tables, std::span<const unsigned char> bytes, tally_layout layout) {
-    tally(tables, bytes, layout);
+    tally(tables, bytes, layout == tally_layout::vector && !vector_layout_runs() ? tally_layout::pairs : layout);
     const clock_ticks cost = cost_of(bytes, layout);
     fake_now += cost;
     fake_total += cost;
@@ -105,9 +111,8 @@ std::vector<unsigned char> bytes_of(const pattern_case& pattern) {
 }
 
 // The scan's cost on `bytes`, block by block through the choice.
-clock_ticks chosen_cost(const std::vector<unsigned char>& bytes, tally_tables& tables) {
+clock_ticks chosen_cost(const std::vector<unsigned char>& bytes, tally_tables& tables, layout_choice choice) {
     fake_total = 0;
-    layout_choice choice;
     for (std::size_t at = 0; at < bytes.size(); at += block_size) {
         tally_block(tables, choice, std::span(bytes).subspan(at, block_size), fake_clock, costed_tally);
     }
@@ -171,8 +176,8 @@ const std::vector<pattern_case> misleading_patterns = {
      }},
 };
 
-// Bounded regret: whatever the input, the choice costs at most 1.05 times
-// the better of the two layouts forced on it.
+// Bounded regret: whatever the input, the choice between the table layouts
+// costs at most 1.05 times the better of the two forced on it.
 TEST(LayoutChoice, CostsLittleMoreThanTheBetterLayoutForced) {
     const auto tables = std::make_unique<tally_tables>();
     for (const pattern_case& pattern : misleading_patterns) {
@@ -183,7 +188,7 @@ TEST(LayoutChoice, CostsLittleMoreThanTheBetterLayoutForced) {
         // chooser that follows the bytes from one that never moves.
         EXPECT_GT(20 * std::max(pairs, subtables), 21 * std::min(pairs, subtables))
             << pattern.name << ": pairs " << pairs << ", sub-tables " << subtables;
-        const clock_ticks chosen = chosen_cost(bytes, *tables);
+        const clock_ticks chosen = chosen_cost(bytes, *tables, layout_choice{});
         EXPECT_LE(20 * chosen, 21 * std::min(pairs, subtables))
             << pattern.name << ": chosen " << chosen << ", pairs " << pairs << ", sub-tables " << subtables;
         tables->fill(0);
@@ -204,6 +209,19 @@ std::size_t trials_until(tally_layout layout, std::size_t trials, layout_choice&
     return weighed;
 }
 
+// A choice that starts in `layout`, timed against `other`.
+layout_choice starting(tally_layout layout, tally_layout other) {
+    layout_choice choice;
+    choice.layout = layout;
+    choice.other = other;
+    return choice;
+}
+
+const char* name_of(tally_layout layout) {
+    constexpr const char* names[] = {"pairs", "sub-tables", "vector"};
+    return names[static_cast<std::size_t>(layout)];
+}
+
 std::vector<unsigned char> block_of(kind unit_kind) {
     std::mt19937 generator(3);
     std::vector<unsigned char> block(block_size);
@@ -215,21 +233,41 @@ std::vector<unsigned char> block_of(kind unit_kind) {
 
 // A layout settled on a long stretch of one kind of bytes turns at the
 // third trial of another kind that it loses, whichever way it goes, and a
-// long history makes it no slower.
+// long history makes it no slower: between the table layouts, and between
+// the vector layout and the pairs, as a 32-bit program times them.
 TEST(LayoutChoice, TurnsAtTheThirdTrialThatItLoses) {
-    for (const auto& [first, then, winner] :
-         {std::tuple{kind::text, kind::random, tally_layout::subtables},
-          std::tuple{kind::random, kind::text, tally_layout::pairs}}) {
+    const layout_choice tables_timed = starting(tally_layout::pairs, tally_layout::subtables);
+    const layout_choice vector_timed = starting(tally_layout::vector, tally_layout::pairs);
+    for (const auto& [start, first, then, winner] :
+         {std::tuple{tables_timed, kind::text, kind::random, tally_layout::subtables},
+          std::tuple{tables_timed, kind::random, kind::text, tally_layout::pairs},
+          std::tuple{vector_timed, kind::random, kind::text, tally_layout::pairs},
+          std::tuple{vector_timed, kind::text, kind::random, tally_layout::vector}}) {
         const auto tables = std::make_unique<tally_tables>();
-        layout_choice choice;
+        layout_choice choice = start;
         const std::vector<unsigned char> settling = block_of(first);
         for (int blocks = 0; blocks < 64; ++blocks) {
             tally_block(*tables, choice, settling, fake_clock, costed_tally);
         }
         ASSERT_NE(choice.layout, winner);
         EXPECT_EQ(trials_until(winner, 100, choice, block_of(then), *tables), std::size_t{most_standing} + 1)
-            << "trials to turn";
+            << "trials to turn to " << name_of(winner);
     }
+}
+
+// A layout held for good, as the vector one is in a 64-bit program, is
+// never timed: blocks of random bytes, each of which could hold a trial,
+// read no clock, and it still holds after them.
+TEST(LayoutChoice, ALayoutHeldForGoodIsNeverTimed) {
+    const auto tables = std::make_unique<tally_tables>();
+    layout_choice choice = starting(tally_layout::vector, tally_layout::vector);
+    const std::vector<unsigned char> random = block_of(kind::random);
+    fake_reads = 0;
+    for (int blocks = 0; blocks < 64; ++blocks) {
+        tally_block(*tables, choice, random, fake_clock, costed_tally);
+    }
+    EXPECT_EQ(fake_reads, 0U);
+    EXPECT_EQ(choice.layout, tally_layout::vector);
 }
 
 // Trials that the machine slowed, by any amount, do not turn a settled

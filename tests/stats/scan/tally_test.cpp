@@ -6,19 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "byte_strings.hpp"
 #include "stats/scan/tally.hpp"
 
 namespace {
 
 using byte_string = std::vector<unsigned char>;
-
-byte_counts plain_counts(const byte_string& bytes) {
-    byte_counts counts{};
-    for (const unsigned char byte : bytes) {
-        ++counts[byte];
-    }
-    return counts;
-}
 
 // Every layout this processor runs.
 std::vector<tally_layout> layouts() {
@@ -112,7 +105,7 @@ std::vector<std::pair<std::string, byte_string>> shaped_inputs() {
 TEST(Tally, EachLayoutAgreesWithThePlainLoop) {
     for (const tally_layout layout : layouts()) {
         for (const auto& [name, bytes] : shaped_inputs()) {
-            EXPECT_EQ(fast_counts(bytes, layout), plain_counts(bytes)) << name << " in " << name_of(layout);
+            EXPECT_EQ(fast_counts(bytes, layout), reference_counts(bytes)) << name << " in " << name_of(layout);
         }
     }
 }
@@ -127,7 +120,7 @@ TEST(Tally, ScanAgreesWithThePlainLoop) {
         std::istringstream stream(std::string(bytes.begin(), bytes.end()));
         byte_counts counts;
         EXPECT_EQ(count_bytes(stream, counts), static_cast<stream_size>(bytes.size())) << name;
-        EXPECT_EQ(counts, plain_counts(bytes)) << name;
+        EXPECT_EQ(counts, reference_counts(bytes)) << name;
     }
 }
 
@@ -161,7 +154,7 @@ TEST(Tally, CountInTablesAgreesWithThePlainLoop) {
             tally(tables, bytes, layout);
             const byte_string run(unit_size, 0xe5);
             tally_if_run(tables, std::span(run).first<unit_size>());
-            byte_counts expected = plain_counts(bytes);
+            byte_counts expected = reference_counts(bytes);
             expected[0xe5] += unit_size;
             for (std::size_t value = 0; value < 256; ++value) {
                 ASSERT_EQ(count_in_tables(tables, static_cast<unsigned char>(value)), expected[value])
@@ -186,7 +179,7 @@ TEST(Tally, AddsToWhatTheTablesHold) {
     byte_counts counts{};
     counts.fill(5);
     add_tallies(counts, tables);
-    const byte_counts once = plain_counts(bytes);
+    const byte_counts once = reference_counts(bytes);
     for (std::size_t value = 0; value < counts.size(); ++value) {
         EXPECT_EQ(counts[value], 5U + layouts().size() * once[value]) << "value " << value;
     }
@@ -197,7 +190,7 @@ TEST(Tally, AddsToWhatTheTablesHold) {
 TEST(Tally, CountsJustBelowTheCeilingStayExact) {
     for (const tally_layout layout : layouts()) {
         for (const auto& [name, bytes] : shaped_inputs()) {
-            const byte_counts expected_block = plain_counts(bytes);
+            const byte_counts expected_block = reference_counts(bytes);
             byte_counts counts{};
             counts.fill(counter_ceiling - static_cast<std::uint32_t>(bytes.size()));
             tally_tables tables{};

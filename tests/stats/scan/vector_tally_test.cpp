@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "byte_strings.hpp"
 #include "stats/scan/tally.hpp"
 
 namespace {
@@ -16,14 +17,6 @@ using byte_string = std::vector<unsigned char>;
 // The kernel sorts bytes into bins of 64 values, 4096 bytes at a time, and
 // counts each bin in steps of 4, 2 and 1 vectors of 64.
 constexpr std::size_t piece = 4096;
-
-byte_counts plain_counts(std::span<const unsigned char> bytes) {
-    byte_counts counts{};
-    for (const unsigned char byte : bytes) {
-        ++counts[byte];
-    }
-    return counts;
-}
 
 byte_counts vector_counts(std::span<const unsigned char> bytes) {
     const auto tables = std::make_unique<tally_tables>();
@@ -45,19 +38,44 @@ class VectorTally : public testing::Test {
 
 // Every length up to 300 at every place within a vector, so that the
 // masked load of the tail, the zeros that round a bin up and the bins' last
-// steps meet every remainder.
+// steps meet every remainder. Before each, a piece of random bytes fills
+// every bin well past that length, so that the bins hold other bytes where
+// the zeros belong, unless they are stored.
 TEST_F(VectorTally, EveryLengthAtEveryAlignment) {
     std::mt19937 generator(17);
     byte_string bytes(300 + 64);
     for (unsigned char& byte : bytes) {
         byte = static_cast<unsigned char>(generator());
     }
+    byte_string filling(piece);
+    for (unsigned char& byte : filling) {
+        byte = static_cast<unsigned char>(generator());
+    }
+    const auto scratch = std::make_unique<tally_tables>();
     for (std::size_t offset = 0; offset < 64; ++offset) {
         for (std::size_t length = 0; length <= 300; ++length) {
+            tally(*scratch, filling, tally_layout::vector);
             const auto span = std::span(bytes).subspan(offset, length);
-            ASSERT_EQ(vector_counts(span), plain_counts(span)) << "length " << length << " at offset " << offset;
+            ASSERT_EQ(vector_counts(span), reference_counts(span)) << "length " << length << " at offset " << offset;
         }
     }
+}
+
+// Into the first sub-table alone, the vector layout's own: counts that the
+// table layouts put elsewhere mean that the vector layout did not count.
+TEST_F(VectorTally, CountsIntoTheFirstSubTableAlone) {
+    std::mt19937 generator(19);
+    byte_string bytes(3 * piece + 100);
+    for (unsigned char& byte : bytes) {
+        byte = static_cast<unsigned char>(generator());
+    }
+    const auto tables = std::make_unique<tally_tables>();
+    tally(*tables, bytes, tally_layout::vector);
+    const auto first_subtable = tables->begin() + pair_counters;
+    EXPECT_TRUE(std::all_of(tables->begin(), first_subtable, [](std::uint32_t count) { return count == 0; }));
+    EXPECT_TRUE(std::all_of(first_subtable + 256, tables->end(), [](std::uint32_t count) { return count == 0; }));
+    const byte_counts expected = reference_counts(bytes);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), first_subtable));
 }
 
 // Bytes of one bin only, bytes at the edges of the bins, each value alone
@@ -90,7 +108,7 @@ TEST_F(VectorTally, BinsFilledToTheirEdges) {
     for (const std::size_t length : lengths) {
         for (const auto& [name, value_at] : kinds) {
             const byte_string bytes = shaped(length, value_at);
-            ASSERT_EQ(vector_counts(bytes), plain_counts(bytes)) << name << ", length " << length;
+            ASSERT_EQ(vector_counts(bytes), reference_counts(bytes)) << name << ", length " << length;
         }
     }
 }
@@ -110,7 +128,7 @@ TEST_F(VectorTally, OneValueFarPastTheNarrowCounters) {
     tally(*tables, bytes, tally_layout::vector);
     byte_counts counts{};
     add_tallies(counts, *tables);
-    byte_counts expected = plain_counts(bytes);
+    byte_counts expected = reference_counts(bytes);
     for (std::uint32_t& count : expected) {
         count *= 2;
     }
@@ -129,7 +147,7 @@ TEST_F(VectorTally, AgreesWithThePlainLoop) {
                    : round % 3 == 1 ? static_cast<unsigned char>("the entropy of a stream\n"[generator() % 24])
                                     : static_cast<unsigned char>(std::min(255, geometric(generator)));
         }
-        ASSERT_EQ(vector_counts(bytes), plain_counts(bytes)) << "round " << round << ", length " << length;
+        ASSERT_EQ(vector_counts(bytes), reference_counts(bytes)) << "round " << round << ", length " << length;
     }
 }
 

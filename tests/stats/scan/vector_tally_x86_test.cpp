@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "stats/scan/layout_choice.hpp"
 #include "stats/scan/tally.hpp"
 
 namespace {
@@ -36,11 +37,25 @@ bool processor_has_vector_layout() {
     return f && bw && vbmi && vbmi2 && gfni && bitalg;
 }
 
-// The scan uses the vector layout on every processor that has it, and on
-// no other: a program that never found it, or that took it where the
-// system does not save its registers, fails here.
+// The vector layout runs on every processor that has it, and on no other:
+// a program that never found it, or that took it where the system does not
+// save its registers, fails here.
 TEST(VectorLayout, RunsExactlyWhereTheProcessorHasIt) {
     EXPECT_EQ(vector_layout_runs(), processor_has_vector_layout());
+}
+
+// The scan starts in it on every processor that has it, and on no other:
+// held for good in a 64-bit program, timed against the pairs in a 32-bit
+// one; elsewhere it starts in the pairs, timed against the sub-tables.
+TEST(VectorLayout, TheScanStartsInItExactlyWhereTheProcessorHasIt) {
+    const layout_choice choice = first_choice({});
+    if (processor_has_vector_layout()) {
+        EXPECT_EQ(choice.layout, tally_layout::vector);
+        EXPECT_EQ(choice.other, sizeof(void*) == 8 ? tally_layout::vector : tally_layout::pairs);
+    } else {
+        EXPECT_EQ(choice.layout, tally_layout::pairs);
+        EXPECT_EQ(choice.other, tally_layout::subtables);
+    }
 }
 
 }  // namespace
