@@ -34,8 +34,9 @@ fi
 presets=(native linux-arm64 linux-armhf linux-riscv64 linux-ppc64el windows-x64 windows-x86)
 without_test_libraries=(--no-warn-unused-cli -DENTROPY_GTEST_SOURCE_DIR= -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
                         -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
-expected_not_found=("GoogleTest not found: the unit tests are left out"
-                    "Google Benchmark not found: the counting microbenchmark is not built")
+expected_not_found=(
+    "GoogleTest not found: the unit tests are left out (package libgtest-dev, or googletest to cross-build)"
+    "Google Benchmark not found: the counting microbenchmark is not built")
 logs=$PWD/build/reproducible
 rm -rf "$logs"
 mkdir -p "$logs"

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Configures the tree once on a PATH that lacks the tools some tests need
-(valgrind, clang-tidy and cppcheck, readelf, Sollya and Gappa), and checks
+(valgrind, clang-tidy and cppcheck, readelf, Sollya and Gappa) and without
+GoogleTest, and checks
 that configuring says in one line, with the tool's Debian package, each
 group of tests it leaves out, and that no other test is missing from what
 this build defines.
@@ -20,6 +21,8 @@ GROUPS = {
     "lint": (r"clang-tidy or cppcheck not found: .* left out \(packages clang-tidy, cppcheck\)", ["lint.*"]),
     "hardening": (r"readelf not found: .* left out \(package binutils\)", ["hardening", "hardening.static"]),
     "proofs": (r"Sollya or Gappa not found: .* left out \(packages sollya, gappa\)", ["proof.*"]),
+    "unit tests": (r"GoogleTest not found: .* left out \(package libgtest-dev, or googletest to cross-build\)",
+                   ["unit", "unit.*"]),
 }
 HIDDEN = ["valgrind*", "clang-tidy*", "cppcheck*", "readelf", "*-readelf", "sollya", "gappa"]
 SYSTEM_BIN = ["/usr/local/bin", "/usr/bin", "/bin", "/usr/sbin", "/sbin"]
@@ -47,6 +50,7 @@ def main():
         configured = subprocess.run(
             [cmake, "-S", source, "-B", tree, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
              "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON", "-DCMAKE_CXX_COMPILER=" + os.path.join(bin_dir, "c++"),
+             "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON",
              "-DCMAKE_IGNORE_PATH=" + ";".join(SYSTEM_BIN)],
             capture_output=True, text=True, env=dict(os.environ, PATH=bin_dir))
         if configured.returncode != 0:

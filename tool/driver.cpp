@@ -1,5 +1,7 @@
 #include "tool/driver.hpp"
 
+#include <cstdio>
+#include <cstdlib>
 #include <ios>
 #include <istream>
 #include <ostream>
@@ -38,4 +40,9 @@ void write_error(std::ostream& errors, std::string_view message) {
     const std::string line = "Error: " + std::string(message) + '\n';
     errors.write(line.data(), static_cast<std::streamsize>(line.size()));
     errors.flush();
+}
+
+void end_on_termination() noexcept {
+    static_cast<void>(std::fputs("Error: Unknown application error\n", stderr));
+    std::_Exit(1);
 }

@@ -21,3 +21,12 @@ void write_report(std::ostream& output, double entropy, stream_size size);
 
 // Writes "Error: " and `message` as one line to `errors`. Reports nothing.
 void write_error(std::ostream& errors, std::string_view message);
+
+// The runtime's last resort, for std::set_terminate: where it cannot go on
+// with an exception (as when no memory is left to throw one, or a handler
+// fails), writes "Error: Unknown application error" through the C
+// library's unbuffered standard error, which needs no memory, and ends the
+// program with status 1 (status 1 alone where even that cannot be
+// written). The failed exception is not asked for its message: that may
+// need memory too.
+[[noreturn]] void end_on_termination() noexcept;

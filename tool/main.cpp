@@ -9,6 +9,7 @@
 #include "tool/platform.hpp"
 
 int main() {
+    std::set_terminate(end_on_termination);
     prepare_standard_streams();
     // A stream of its own over standard input, not std::cin rewired: nothing
     // else reads standard input, and no global stream points at a local.

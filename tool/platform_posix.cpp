@@ -1,8 +1,8 @@
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstddef>
-#include <fstream>
-#include <locale>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,12 +16,20 @@
 namespace {
 
 // The largest size the system lets a user give a pipe, or 0 where it does
-// not say; kept well inside an int.
+// not say; kept well inside an int. Read with the system's own calls, which
+// need no memory, as the program has not yet reached its error handlers.
 int largest_pipe_size() {
-    std::ifstream limit("/proc/sys/fs/pipe-max-size");
-    limit.imbue(std::locale::classic());
+    // open takes its mode as C's variadic functions do.
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
+    const int limit = open("/proc/sys/fs/pipe-max-size", O_RDONLY | O_CLOEXEC);
+    if (limit < 0) {
+        return 0;
+    }
+    std::array<char, 32> text{};
+    const ssize_t length = read(limit, text.data(), text.size());
+    static_cast<void>(close(limit));
     int size = 0;
-    if (!(limit >> size)) {
+    if (length <= 0 || std::from_chars(text.data(), text.data() + length, size).ec != std::errc{}) {
         return 0;
     }
     return std::clamp(size, 0, 1 << 30);

@@ -8,6 +8,8 @@ import atexit
 import fcntl
 import os
 import random
+import re
+import resource
 import shutil
 import signal
 import subprocess
@@ -75,7 +77,9 @@ class Case:
     repeat: int = 1              # a pipe delivers `data` this many times
     pipe_size: int = 0           # the size a sized_pipe must have once the program has started
     pipe_sizes: list = field(default_factory=list)  # a sized_pipe's sizes: when made, when written
+    address_space: int = 0       # the limit of address space of this run, for address_spaces
     same_memory: bool = False    # peak memory as for a three-byte input
+    address_spaces: tuple = ()   # run once under each limit of address space (bytes), and never end by a signal
 
 
 def run(command, case, workdir):
@@ -145,6 +149,8 @@ def run(command, case, workdir):
     def close_descriptors():
         for descriptor in closing:
             os.close(descriptor)
+        if case.address_space:
+            resource.setrlimit(resource.RLIMIT_AS, (case.address_space, case.address_space))
 
     env = dict(os.environ)
     env.update(case.env)
@@ -321,16 +327,23 @@ def largest_pipe_size():
 
 def cases_pipes():
     """A pipe on standard input is raised to the system's largest size, which
-    changes nothing in the report; where the system refuses (a preloaded
-    fcntl, ENTROPY_REFUSING_PIPE_SIZE), it stays as it was made."""
+    changes nothing in the report; where the system refuses that size (a
+    preloaded fcntl, ENTROPY_REFUSING_PIPE_SIZE), to half of it, and so on;
+    where it refuses every size, it stays as it was made."""
     data = random.Random(13).randbytes(3000000)
     refusing = {"LD_PRELOAD": os.environ["ENTROPY_REFUSING_PIPE_SIZE"]}
+    # A quarter of the largest size allowed, above the 64 KiB a pipe is
+    # made with: two halvings of the largest size reach it.
+    quarter = max(largest_pipe_size() // 4, 1 << 17)
+    allowing_a_quarter = dict(refusing, ENTROPY_PIPE_SIZE_ALLOWED=str(quarter))
     return [
         Case("a writer of odd sizes with pauses", stdin="odd_writes", data=data, out=report_of(data)),
         Case("the pipe is raised to the largest size", stdin="sized_pipe", data=data, out=report_of(data),
              pipe_size=largest_pipe_size()),
         Case("a pipe the system will not raise", stdin="sized_pipe", data=data, out=report_of(data),
              pipe_size=65536, env=refusing),
+        Case("a pipe the system raises to a quarter of the largest size", stdin="sized_pipe", data=data,
+             out=report_of(data), pipe_size=quarter, env=allowing_a_quarter),
         Case("a writer of odd sizes, the pipe not raised", stdin="odd_writes", data=data, out=report_of(data),
              env=refusing),
     ]
@@ -355,9 +368,47 @@ def cases_large():
                  out=report_of_counts(counts), same_memory=True)]
 
 
+def cases_memory():
+    """Under every limit of address space, in steps of 16 KiB from where the
+    system's loader cannot yet start the program to where it has room: the
+    report, or one error line (or none, where even that cannot be written)
+    and status 1; never a signal."""
+    data = random.Random(17).randbytes(300000)
+    limits = tuple(range(2048 << 10, 12288 << 10, 16 << 10))
+    return [Case("a file under every limit of address space", data=data, out=report_of(data), address_spaces=limits),
+            Case("a pipe under every limit of address space", stdin="pipe", data=data, out=report_of(data),
+                 address_spaces=limits)]
+
+
+def memory_problems(command, case, workdir, line_end):
+    """Runs the case under each of its limits; what each ended with, where
+    it is not a report, an error line with status 1, status 1 alone, or the
+    loader's refusal before the program ran; and that the limits reached
+    from where the program could not run out to where it could report."""
+    problems = []
+    seen = set()
+    error_line = re.compile(rb"Error: [^\r\n]+" + line_end.encode())
+    for limit in case.address_spaces:
+        case.address_space = limit
+        out, err, status = run(command, case, workdir)
+        if status == 0 and out == case.out and not err:
+            seen.add("report")
+        elif status == 1 and not out and (not err or error_line.fullmatch(err)):
+            seen.add("error")
+        elif status == 127 and b"error while loading shared libraries" in err:
+            seen.add("not started")
+        else:
+            problems.append("under %d KiB: status %r, standard output %r, standard error %r"
+                            % (limit >> 10, status, out[:100], err[:200]))
+    case.address_space = 0
+    if not {"report", "error"} <= seen:
+        problems.append("the limits never reached both a report and an error: %s" % ", ".join(sorted(seen)))
+    return problems
+
+
 GROUPS = {"report": cases_report, "errors": cases_errors, "faults": cases_faults, "interrupted": cases_interrupted,
           "nonblocking": cases_nonblocking, "pipes": cases_pipes,
-          "ceiling": cases_ceiling, "large": cases_large}
+          "ceiling": cases_ceiling, "large": cases_large, "memory": cases_memory}
 
 
 def run_measured(command, case, workdir):
@@ -370,6 +421,8 @@ def run_measured(command, case, workdir):
 
 def check(command, case, workdir, line_end):
     problems = []
+    if case.address_spaces:
+        return memory_problems(command, case, workdir, line_end)
     if case.same_memory:
         _, small = run_measured(command, Case("small", stdin="pipe", data=b"aab"), workdir)
         (out, err, status), large = run_measured(command, case, workdir)

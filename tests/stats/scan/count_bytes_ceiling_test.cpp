@@ -46,9 +46,10 @@ TEST(CountBytesCeiling, OccurrencePastTheCeilingInsideAFullBlockIsRejected) {
 }
 
 // Two byte values in turn never form a run, so they reach the ceiling
-// through the layout the scan counts in here, the vector one where it
-// runs: both may, and one more occurrence of either is rejected, so that
-// the watch reads both in what that layout holds.
+// through the layouts the scan counts in here, from the first it chooses
+// (the vector one where it runs, as VectorLayout's tests hold it to): both
+// may, and one more occurrence of either is rejected, so that the watch
+// reads both in what those layouts hold.
 TEST(CountBytesCeiling, PairedValuesReachTheCeilingThroughTheFastPath) {
     for (const char* const extra : {"a", "b"}) {
         repeated_source source("ab", counter_ceiling, extra);

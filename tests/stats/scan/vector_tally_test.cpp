@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <random>
 #include <string>
@@ -26,22 +27,12 @@ byte_counts vector_counts(std::span<const unsigned char> bytes) {
     return counts;
 }
 
-class VectorTally : public testing::Test {
-  protected:
-    void SetUp() override {
-        if (!vector_layout_runs()) {
-            GTEST_SKIP() << "no vector layout runs here: it needs an x86 processor with AVX-512 F, BW, VBMI, "
-                            "VBMI2, GFNI and BITALG, and a system that saves their registers";
-        }
-    }
-};
-
 // Every length up to 300 at every place within a vector, so that the
 // masked load of the tail, the zeros that round a bin up and the bins' last
 // steps meet every remainder. Before each, a piece of random bytes fills
 // every bin well past that length, so that the bins hold other bytes where
 // the zeros belong, unless they are stored.
-TEST_F(VectorTally, EveryLengthAtEveryAlignment) {
+TEST(VectorTally, EveryLengthAtEveryAlignment) {
     std::mt19937 generator(17);
     byte_string bytes(300 + 64);
     for (unsigned char& byte : bytes) {
@@ -63,7 +54,7 @@ TEST_F(VectorTally, EveryLengthAtEveryAlignment) {
 
 // Into the first sub-table alone, the vector layout's own: counts that the
 // table layouts put elsewhere mean that the vector layout did not count.
-TEST_F(VectorTally, CountsIntoTheFirstSubTableAlone) {
+TEST(VectorTally, CountsIntoTheFirstSubTableAlone) {
     std::mt19937 generator(19);
     byte_string bytes(3 * piece + 100);
     for (unsigned char& byte : bytes) {
@@ -81,7 +72,7 @@ TEST_F(VectorTally, CountsIntoTheFirstSubTableAlone) {
 // Bytes of one bin only, bytes at the edges of the bins, each value alone
 // and every value in turn, in lengths that fill a bin's steps of 4, 2 and 1
 // vectors, a piece exactly, and each by one more.
-TEST_F(VectorTally, BinsFilledToTheirEdges) {
+TEST(VectorTally, BinsFilledToTheirEdges) {
     std::mt19937 generator(23);
     const auto shaped = [&](std::size_t length, auto value_at) {
         byte_string bytes(length);
@@ -116,7 +107,7 @@ TEST_F(VectorTally, BinsFilledToTheirEdges) {
 // One value far past what the kernel's narrow counters hold (bytes of 32
 // occurrences, planes of up to 31), in units that are not runs, and the
 // tables' counters added to, not overwritten, from one span to the next.
-TEST_F(VectorTally, OneValueFarPastTheNarrowCounters) {
+TEST(VectorTally, OneValueFarPastTheNarrowCounters) {
     byte_string bytes(1 << 20, 0x9c);
     for (std::size_t at = 4095; at < bytes.size(); at += 4096) {
         bytes[at] = 0x00;
@@ -136,7 +127,7 @@ TEST_F(VectorTally, OneValueFarPastTheNarrowCounters) {
 }
 
 // Random bytes, text and skewed bytes of many lengths at odd places.
-TEST_F(VectorTally, AgreesWithThePlainLoop) {
+TEST(VectorTally, AgreesWithThePlainLoop) {
     std::mt19937 generator(31);
     std::geometric_distribution<int> geometric(0.05);
     for (int round = 0; round < 200; ++round) {
@@ -152,3 +143,16 @@ TEST_F(VectorTally, AgreesWithThePlainLoop) {
 }
 
 }  // namespace
+
+// Where no vector layout runs, the whole program says so and ends with the
+// status that CTest takes for a skip (SKIP_RETURN_CODE), which no failing
+// test can end with.
+int main(int argc, char** argv) {
+    if (!vector_layout_runs()) {
+        std::cout << "no vector layout runs here: it needs an x86 processor with AVX-512 F, BW, VBMI, VBMI2, GFNI "
+                     "and BITALG, and a system that saves their registers\n";
+        return 77;
+    }
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
