@@ -423,7 +423,7 @@ def check(command, case, workdir, line_end):
     problems = []
     if case.address_spaces:
         return memory_problems(command, case, workdir, line_end)
-    if case.same_memory:
+    if case.same_memory and not os.environ.get("ENTROPY_E2E_SANITIZED"):
         _, small = run_measured(command, Case("small", stdin="pipe", data=b"aab"), workdir)
         (out, err, status), large = run_measured(command, case, workdir)
         # A long input also touches what three bytes leave alone: the whole
