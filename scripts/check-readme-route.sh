@@ -23,7 +23,9 @@ if [[ $(id -u) -ne 0 ]]; then
 fi
 scripts/install-packages.sh mmdebstrap
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+# Never past a file system's edge: the root's /proc, /sys and /dev are the
+# host's, bound in.
+trap 'rm -rf --one-file-system "$scratch"' EXIT
 root=${2:-$scratch/root}
 
 # A README block of commands, as a user types them: the first after the
@@ -54,7 +56,7 @@ fi
 mounted=()
 cleanup() {
     for ((at = ${#mounted[@]} - 1; at >= 0; at--)); do umount -l "${mounted[at]}" || true; done
-    rm -rf "$scratch"
+    rm -rf --one-file-system "$scratch"
 }
 trap cleanup EXIT
 for point in proc sys dev dev/pts; do
