@@ -98,6 +98,17 @@ bool starts_with_run(const unsigned char* bytes) {
     return load_word(bytes) == bytes[0] * every_byte;
 }
 
+// If the `length` bytes at `bytes` are one value, counts them in one
+// addition, as pairs of it, and returns true; otherwise counts nothing.
+template <std::size_t length>
+bool count_if_run(tally_tables& tables, const unsigned char* bytes) {
+    if (!starts_with_run(bytes) || !is_run<length>(bytes)) {
+        return false;
+    }
+    tables[bytes[0] * std::size_t{257}] += length / 2;
+    return true;
+}
+
 // Every 64-byte chunk of `bytes` in `count_chunk`'s layout, but for runs of
 // one byte, and the tail in pairs.
 template <void count_chunk(tally_tables&, const unsigned char*)>
@@ -105,9 +116,7 @@ void tally_chunks(tally_tables& tables, const unsigned char* data, std::size_t s
     std::size_t offset = 0;
     for (; offset + chunk_size <= size; offset += chunk_size) {
         const unsigned char* const chunk = data + offset;
-        if (starts_with_run(chunk) && is_run<chunk_size>(chunk)) {
-            tables[chunk[0] * std::size_t{257}] += chunk_size / 2;
-        } else {
+        if (!count_if_run<chunk_size>(tables, chunk)) {
             count_chunk(tables, chunk);
         }
     }
@@ -125,11 +134,7 @@ const vector_tally_function vector_count = vector_tally_here();
 }  // namespace
 
 bool tally_if_run(tally_tables& tables, std::span<const unsigned char, unit_size> unit) {
-    if (!starts_with_run(unit.data()) || !is_run<unit_size>(unit.data())) {
-        return false;
-    }
-    tables[unit[0] * std::size_t{257}] += unit_size / 2;
-    return true;
+    return count_if_run<unit_size>(tables, unit.data());
 }
 
 bool vector_layout_runs() {
