@@ -395,7 +395,9 @@ def memory_problems(command, case, workdir, line_end):
             seen.add("report")
         elif status == 1 and not out and (not err or error_line.fullmatch(err)):
             seen.add("error")
-        elif status == 127 and b"error while loading shared libraries" in err:
+        elif status == 127 and not out:
+            # The system's loader, which ends with 127 where it cannot map
+            # the libraries or set up the first thread, before the program.
             seen.add("not started")
         else:
             problems.append("under %d KiB: status %r, standard output %r, standard error %r"
