@@ -84,10 +84,10 @@ if ((${#failed[@]})); then
     printf 'FAILED: the lane of %s\n' "${failed[@]}"
     exit 1
 fi
-# ctest shows a skipped test's name alone: the reason each gave, by build.
+# ctest shows a skipped test's name alone: the reason each gave, on a line
+# of its output that begins "skipped: ", by build.
 for log in build/*/Testing/Temporary/LastTest.log; do
-    grep -h -A1 ': Skipped$' "$log" | grep -v -e ': Skipped$' -e '^--$' | sort -u |
-        sed "s|^|${log%%/Testing/*}: skipped: |" || true
+    grep -h '^skipped: ' "$log" | sort -u | sed "s|^|${log%%/Testing/*}: |" || true
 done
 python3 tests/e2e/builds_agree.py build/native/entropy build/linux-x86/entropy build/linux-arm64/entropy \
     build/linux-armhf/entropy build/linux-s390x/entropy build/linux-riscv64/entropy build/linux-ppc64el/entropy \

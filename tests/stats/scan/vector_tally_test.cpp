@@ -144,13 +144,13 @@ TEST(VectorTally, AgreesWithThePlainLoop) {
 
 }  // namespace
 
-// Where no vector layout runs, the whole program says so and ends with the
-// status that CTest takes for a skip (SKIP_RETURN_CODE), which no failing
-// test can end with.
+// Where no vector layout runs, the whole program says so, on a line that
+// the test command shows, and ends with the status that CTest takes for a
+// skip (SKIP_RETURN_CODE), which no failing test can end with.
 int main(int argc, char** argv) {
     if (!vector_layout_runs()) {
-        std::cout << "no vector layout runs here: it needs an x86 processor with AVX-512 F, BW, VBMI, VBMI2, GFNI "
-                     "and BITALG, and a system that saves their registers\n";
+        std::cout << "skipped: no vector layout runs here: it needs an x86 processor with AVX-512 F, BW, VBMI, "
+                     "VBMI2, GFNI and BITALG, and a system that saves their registers\n";
         return 77;
     }
     testing::InitGoogleTest(&argc, argv);
