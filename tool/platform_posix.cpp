@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstddef>
+#include <system_error>
 
 #include <fcntl.h>
 #include <poll.h>

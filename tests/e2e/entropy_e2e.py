@@ -381,23 +381,27 @@ def cases_memory():
 
 
 def memory_problems(command, case, workdir, line_end):
-    """Runs the case under each of its limits; what each ended with, where
-    it is not a report, an error line with status 1, status 1 alone, or the
-    loader's refusal before the program ran; and that the limits reached
-    from where the program could not run out to where it could report."""
+    """Runs the case under each of its limits, from the smallest; what each
+    ended with, where it is not a report, an error line with status 1 or
+    status 1 alone, or, below every limit under which the program ran, the
+    system loader's failure; and that the limits reached from where the
+    program could not run out to where it could report."""
     problems = []
     seen = set()
     error_line = re.compile(rb"Error: [^\r\n]+" + line_end.encode())
     for limit in case.address_spaces:
         case.address_space = limit
         out, err, status = run(command, case, workdir)
+        started = bool({"report", "error"} & seen)
         if status == 0 and out == case.out and not err:
             seen.add("report")
         elif status == 1 and not out and (not err or error_line.fullmatch(err)):
             seen.add("error")
-        elif status == 127 and not out:
-            # The system's loader, which ends with 127 where it cannot map
-            # the libraries or set up the first thread, before the program.
+        elif not started and not out and (status == 127 or (status == -signal.SIGSEGV and not err)):
+            # The system's loader, before the program: it ends with 127
+            # where it cannot map the libraries or set up the first thread,
+            # and glibc 2.41's, at the edge of that, by a fault of its own
+            # (a failed allocation in init_tls) that prints nothing.
             seen.add("not started")
         else:
             problems.append("under %d KiB: status %r, standard output %r, standard error %r"
