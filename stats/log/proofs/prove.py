@@ -18,9 +18,9 @@ usage: prove.py SCRIPT [--gappa PROGRAM] [--replace TEXT REPLACEMENT]...
   --tighten replaces TEXT in the goals of the propositions, to check that
   Gappa rejects a bound below the true error; with --refuted, the run passes
   only if Gappa finds the goal of every case whose goal changed not
-  satisfied, with no warning but the accepted ones (a rejected warning there
-  is a broken script, not a refusal), and prints "refused: every tightened
-  case" and the cases left unchanged.
+  satisfied, with no warning but the accepted ones and GAVE_UP (a rejected
+  warning there is a broken script, not a refusal), and prints "refused:
+  every tightened case" and the cases left unchanged.
   --evidence names what a fault must make Gappa say: a warning of case CASE
   that the regular expression PATTERN matches, the terms of its difference
   sorted (see `canonical`). Prints "evidence in case
@@ -46,6 +46,12 @@ ACCEPTED_WARNINGS = [
     (re.compile(r"(\w+?)_? is a variable without definition, yet it is unbound"),
      "inputs of other cases: this case's proposition does not mention them, so none of its bounds rests on them"),
 ]
+
+# In a refutation alone: Gappa may stop at its limit of iterations as it
+# splits ever further to prove a bound below the true error, which is one
+# more way of not proving it and says nothing of the script (Gappa 1.6
+# reaches the limit in some runs of the same case and not in others).
+GAVE_UP = (re.compile(r"maximum number of iterations reached"), "iteration limits, in a refutation")
 
 
 def parse(text):
@@ -152,7 +158,10 @@ def main():
         output = run.stdout + run.stderr
         problems = [line for line in output.splitlines() if line.startswith("Error") or line.startswith("  BND")]
         kinds = [accepted_kind(warning, name, propositions) for warning in warnings_of(output)]
-        rejected = [warning for warning, kind in zip(warnings_of(output), kinds) if kind is None]
+        gave_up = [warning for warning, kind in zip(warnings_of(output), kinds)
+                   if kind is None and options.refuted and GAVE_UP[0].match(warning)]
+        rejected = [warning for warning, kind in zip(warnings_of(output), kinds)
+                    if kind is None and warning not in gave_up]
         results = [line.strip() for line in output.splitlines()
                    if line.startswith("  ") and " in [" in line and not line.startswith("  BND")]
         if options.evidence and name == options.evidence[0]:
@@ -171,6 +180,7 @@ def main():
             print("case %s: proved" % name)
         print("\n".join("  " + line for line in results))
         accepted = [(kinds.count(kind), reason.split(":")[0]) for kind, (_, reason) in enumerate(ACCEPTED_WARNINGS)]
+        accepted.append((len(gave_up), GAVE_UP[1]))
         if any(count for count, _ in accepted):
             print("  accepted warnings: " + ", ".join("%d %s" % pair for pair in accepted if pair[0]))
     if options.evidence:
