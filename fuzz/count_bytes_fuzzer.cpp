@@ -5,7 +5,9 @@
 // Then counts the data in each layout that this processor runs, the vector
 // one among them where it does, and through the layout choice, with its
 // trial places seeded and its clock read from the data, against the plain
-// loop.
+// loop: the choice between the table layouts, or, where the vector layout
+// runs and the data say so, between it and the pairs, as a 32-bit program
+// times them.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -98,6 +100,10 @@ void check_layouts(std::span<const unsigned char> payload, std::span<const std::
     std::uint32_t seed = 0;
     std::memcpy(&seed, data.data(), sizeof seed);
     layout_choice choice{.trial_places = std::minstd_rand(seed)};
+    if (vector_layout_runs() && (data[1] & 1U) != 0) {
+        choice.layout = tally_layout::vector;
+        choice.other = tally_layout::pairs;
+    }
     for (std::size_t at = 0; at < blocks.size(); at += 32 * unit_size) {
         tally_block(tables, choice, std::span(blocks).subspan(at, std::min(32 * unit_size, blocks.size() - at)),
                     data_clock);
