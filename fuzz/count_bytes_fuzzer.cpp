@@ -2,12 +2,11 @@
 // the fuzz data in arbitrary chunks and can fail or throw at any point, and
 // checks that every run ends in one of the scan's outcomes: exact counts
 // and an entropy in [0, 8], or the failure the stream's state calls for.
-// Then counts the data in each layout that this processor runs, the vector
-// one among them where it does, and through the layout choice, with its
-// trial places seeded and its clock read from the data, against the plain
-// loop: the choice between the table layouts, or, where the vector layout
-// runs and the data say so, between it and the pairs, as a 32-bit program
-// times them.
+// Then counts the data in each layout against the plain loop: the vector
+// one through the model of its instructions, and on the processor where it
+// runs; and through the layout choice, with its trial places seeded and its
+// clock read from the data, from the first choice of a program with or
+// without the vector layout, of 8-byte or 4-byte pointers, as the data say.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -27,6 +26,7 @@
 
 #include "byte_strings.hpp"
 #include "fake_sources.hpp"
+#include "modelled_vector_tally.hpp"
 #include "stats/scan/layout_choice.hpp"
 #include "stats/scan/tally.hpp"
 #include "stats/stats.hpp"
@@ -73,20 +73,33 @@ clock_ticks data_clock() {
     return static_cast<clock_ticks>(reading);
 }
 
-// The payload in each layout, and then repeated over a few blocks through
-// the choice, whose trials fall where the data seed them and read their
-// times from the data.
+void modelled_tally(tally_tables& tables, std::span<const unsigned char> bytes, tally_layout layout) {
+    tally_with(tables, bytes, layout, modelled_vector_tally());
+}
+
+// The payload in each layout, the vector one through the model of its
+// instructions in every x86 build and on the processor where it runs, and
+// then repeated over a few blocks through the choice, whose trials fall
+// where the data seed them and read their times from the data: the scan's
+// first choice, where the data say, as if the vector layout ran, in a
+// program of 8-byte or of 4-byte pointers, with the model counting.
 void check_layouts(std::span<const unsigned char> payload, std::span<const std::uint8_t> data) {
     static tally_tables tables{};
     const byte_counts expected = reference_counts(payload);
-    for (const tally_layout layout : {tally_layout::pairs, tally_layout::subtables, tally_layout::vector}) {
-        if (layout == tally_layout::vector && !vector_layout_runs()) {
-            continue;
-        }
-        tally(tables, payload, layout);
+    const auto require_counts = [&](tally_function count, tally_layout layout) {
+        count(tables, payload, layout);
         byte_counts counts{};
         add_tallies(counts, tables);
         require(counts == expected);
+    };
+    require_counts(tally, tally_layout::pairs);
+    require_counts(tally, tally_layout::subtables);
+    if (vector_layout_runs()) {
+        require_counts(tally, tally_layout::vector);
+    }
+    const bool modelled = modelled_vector_tally() != nullptr;
+    if (modelled) {
+        require_counts(modelled_tally, tally_layout::vector);
     }
     if (payload.empty()) {
         return;
@@ -99,14 +112,12 @@ void check_layouts(std::span<const unsigned char> payload, std::span<const std::
     }
     std::uint32_t seed = 0;
     std::memcpy(&seed, data.data(), sizeof seed);
-    layout_choice choice{.trial_places = std::minstd_rand(seed)};
-    if (vector_layout_runs() && (data[1] & 1U) != 0) {
-        choice.layout = tally_layout::vector;
-        choice.other = tally_layout::pairs;
-    }
+    const bool vector_runs = modelled && (data[1] & 1U) != 0;
+    const std::size_t pointer_size = (data[1] & 2U) != 0 ? 8 : 4;
+    layout_choice choice = first_choice(std::minstd_rand(seed), vector_runs, pointer_size);
     for (std::size_t at = 0; at < blocks.size(); at += 32 * unit_size) {
         tally_block(tables, choice, std::span(blocks).subspan(at, std::min(32 * unit_size, blocks.size() - at)),
-                    data_clock);
+                    data_clock, modelled_tally);
     }
     byte_counts counts{};
     add_tallies(counts, tables);

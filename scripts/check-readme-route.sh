@@ -8,7 +8,11 @@
 # clang). Needs root, and mmdebstrap (installed with apt-get where
 # missing). Prints "README routes on RELEASE: passed" at the end, or stops
 # at the first step that fails; where it cannot run (not root, or no
-# network to Debian's packages), it says so in one line and exits 0.
+# network to Debian's packages), it says so in one line and exits 0, but
+# under CI=true, where the test command runs as root with Debian's
+# packages reachable, with 1. The routes run with the environment of a
+# user's login shell, not the caller's, and fail if their builds took
+# warnings as errors from anywhere.
 # Usage: scripts/check-readme-route.sh [RELEASE [ROOT_DIR]]
 #   RELEASE: a Debian suite (bookworm, trixie, testing; bookworm by default)
 #   ROOT_DIR: where the root is made, left in place to look at (by default
@@ -17,9 +21,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 release=${1:-bookworm}
 
-if [[ $(id -u) -ne 0 ]]; then
-    echo "README routes on $release: left out, they need root (mmdebstrap, chroot)"
+# Left out with one line: a failure under CI, where every lane must run.
+left_out() {
+    echo "README routes on $release: left out, $1"
+    if [[ ${CI:-} == true ]]; then
+        exit 1
+    fi
     exit 0
+}
+if [[ $(id -u) -ne 0 ]]; then
+    left_out "they need root (mmdebstrap, chroot)"
 fi
 scripts/install-packages.sh mmdebstrap
 scratch=$(mktemp -d)
@@ -46,8 +57,7 @@ if ! mmdebstrap --variant=minbase --aptopt='Acquire::Check-Valid-Until "false"' 
         --aptopt='APT::Get::Assume-Yes "true"' "$release" "$root" >"$scratch/mmdebstrap.log" 2>&1; then
     if grep -q -E "Temporary failure resolving|Could not resolve|Failed to fetch|Network is unreachable" \
             "$scratch/mmdebstrap.log"; then
-        echo "README routes on $release: left out, no network to Debian's packages"
-        exit 0
+        left_out "no network to Debian's packages"
     fi
     cat "$scratch/mmdebstrap.log"
     echo "FAILED: making a root of $release"
@@ -65,18 +75,30 @@ for point in proc sys dev dev/pts; do
 done
 mkdir -p "$root/home/user"
 cp -a "$scratch/tree" "$root/home/user/entropy"
-chroot "$root" /bin/bash -euo pipefail -c "
+# A user's login shell sets these and nothing of this script's caller.
+user_environment=(HOME=/root USER=root LOGNAME=root SHELL=/bin/bash TERM=dumb LANG=C.UTF-8
+                  PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin)
+env -i "${user_environment[@]}" chroot "$root" /bin/bash -euo pipefail -c "
     cd /home/user/entropy
+    built_as_users_build() {
+        if grep -q -e -Werror build/native/compile_commands.json; then
+            echo 'FAILED: the route built with warnings as errors, which it does not ask for'
+            exit 1
+        fi
+    }
     export DEBIAN_FRONTEND=noninteractive
     apt-get update
     $build_only
+    built_as_users_build
     g++ --version | head -n 1
     cmake --version | head -n 1
     $release_route
+    built_as_users_build
     entropy < README.md
     test -e /usr/share/man/man1/entropy.1.gz
     apt-get install -y clang
     clang++ --version | head -n 1
     CXX=clang++ cmake --workflow --preset native-release --fresh
+    built_as_users_build
 "
 echo "README routes on $release: passed"

@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <ios>
 #include <istream>
+#include <new>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -37,12 +39,19 @@ void write_report(std::ostream& output, double entropy, stream_size size) {
 }
 
 void write_error(std::ostream& errors, std::string_view message) {
-    const std::string line = "Error: " + std::string(message) + '\n';
-    errors.write(line.data(), static_cast<std::streamsize>(line.size()));
+    constexpr std::string_view lead = "Error: ";
+    errors.write(lead.data(), static_cast<std::streamsize>(lead.size()));
+    errors.write(message.data(), static_cast<std::streamsize>(message.size()));
+    errors.put('\n');
     errors.flush();
 }
 
 void end_on_termination() noexcept {
-    static_cast<void>(std::fputs("Error: Unknown application error\n", stderr));
+    const std::bad_alloc out_of_memory;
+    const char* const message =
+        std::current_exception() == nullptr ? out_of_memory.what() : "Unknown application error";
+    for (const char* const piece : {"Error: ", message, "\n"}) {
+        static_cast<void>(std::fputs(piece, stderr));
+    }
     std::_Exit(1);
 }

@@ -19,14 +19,18 @@ double measure_stream(std::istream& input, stream_size& size);
 // as a success.
 void write_report(std::ostream& output, double entropy, stream_size size);
 
-// Writes "Error: " and `message` as one line to `errors`. Reports nothing.
+// Writes "Error: " and `message` as one line to `errors`, in pieces that
+// need no memory, so that the line of a program out of memory is written
+// too. Reports nothing.
 void write_error(std::ostream& errors, std::string_view message);
 
 // The runtime's last resort, for std::set_terminate: where it cannot go on
-// with an exception (as when no memory is left to throw one, or a handler
-// fails), writes "Error: Unknown application error" through the C
-// library's unbuffered standard error, which needs no memory, and ends the
-// program with status 1 (status 1 alone where even that cannot be
-// written). The failed exception is not asked for its message: that may
-// need memory too.
+// with an exception, writes one error line through the C library's
+// unbuffered standard error, which needs no memory, and ends the program
+// with status 1. With no exception in flight, the runtime could not make
+// the one it was to throw, which it ends on only when out of memory: the
+// line is then out of memory's own, "Error: std::bad_alloc" (its message on
+// this runtime), as where the exception could be made. Otherwise it is
+// "Error: Unknown application error": the exception is not asked for its
+// message, which may need memory too.
 [[noreturn]] void end_on_termination() noexcept;

@@ -22,11 +22,6 @@ constexpr std::optional<tally_layout> forced_layout{ENTROPY_FORCED_LAYOUT};
 constexpr std::optional<tally_layout> forced_layout;
 #endif
 
-// A 64-bit program's vector count, with 32 vector registers, outruns both
-// table layouts on every kind of bytes; a 32-bit program's, with 8, counts
-// text more slowly than the pairs (bench/README.md).
-constexpr bool vector_layout_holds = sizeof(void*) == 8;
-
 // Readings further apart are a clock that jumped; the sums cannot overflow.
 constexpr clock_ticks longest_unit = clock_ticks{1} << 40;
 
@@ -60,11 +55,14 @@ void weigh_trial(layout_choice& choice, const trial_halves& ticks) {
 
 }  // namespace
 
-layout_choice first_choice(std::minstd_rand trial_places) {
+layout_choice first_choice(std::minstd_rand trial_places, bool vector_runs, std::size_t pointer_size) {
     layout_choice choice{.trial_places = trial_places};
-    if (vector_layout_runs()) {
+    if (vector_runs) {
+        // A 64-bit program's vector count, with 32 vector registers, outruns
+        // both table layouts on every kind of bytes; a 32-bit program's,
+        // with 8, counts text more slowly than the pairs (bench/README.md).
         choice.layout = tally_layout::vector;
-        choice.other = vector_layout_holds ? tally_layout::vector : tally_layout::pairs;
+        choice.other = pointer_size == 8 ? tally_layout::vector : tally_layout::pairs;
     }
     return choice;
 }

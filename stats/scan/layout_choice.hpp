@@ -63,11 +63,13 @@ struct layout_choice {
     std::minstd_rand trial_places;
 };
 
-// The choice a scan starts with, on this processor, its trial places drawn
-// from `trial_places`: the vector layout where it runs, held for good in a
-// 64-bit program and timed against the pairs in a 32-bit one; elsewhere the
-// pairs, timed against the sub-tables.
-layout_choice first_choice(std::minstd_rand trial_places);
+// The choice a scan starts with, its trial places drawn from
+// `trial_places`: where the vector layout runs, that layout, held for good
+// in a program of 8-byte pointers and timed against the pairs in one of
+// 4-byte pointers; elsewhere the pairs, timed against the sub-tables. A
+// scan takes this processor and this program; a test any of them.
+layout_choice first_choice(std::minstd_rand trial_places, bool vector_runs = vector_layout_runs(),
+                           std::size_t pointer_size = sizeof(void*));
 
 // Counts `block` into `tables`, unit by unit in the layout that `choice`
 // holds but for the trial, and then chooses the layout of the next block.

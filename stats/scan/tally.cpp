@@ -128,8 +128,8 @@ void tally_chunks(tally_tables& tables, const unsigned char* data, std::size_t s
     }
 }
 
-// The vector count, asked for once: null where the processor lacks it.
-const vector_tally_function vector_count = vector_tally_here();
+// This processor's vector count, asked for once: null where it lacks one.
+const vector_tally_function processor_vector_count = vector_tally_here();
 
 }  // namespace
 
@@ -138,10 +138,15 @@ bool tally_if_run(tally_tables& tables, std::span<const unsigned char, unit_size
 }
 
 bool vector_layout_runs() {
-    return vector_count != nullptr;
+    return processor_vector_count != nullptr;
 }
 
 void tally(tally_tables& tables, std::span<const unsigned char> bytes, tally_layout layout) {
+    tally_with(tables, bytes, layout, processor_vector_count);
+}
+
+void tally_with(tally_tables& tables, std::span<const unsigned char> bytes, tally_layout layout,
+                vector_tally_function vector_count) {
     switch (layout) {
     case tally_layout::pairs:
         tally_chunks<tally_pairs>(tables, bytes.data(), bytes.size());

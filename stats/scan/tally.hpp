@@ -39,6 +39,10 @@ using tally_tables = std::array<std::uint32_t, tally_counters>;
 // vector compares, which stops soon after a byte that differs.
 bool tally_if_run(tally_tables& tables, std::span<const unsigned char, unit_size> unit);
 
+// A vector count: adds the count of every byte of a span to the first
+// sub-table of the tables.
+using vector_tally_function = void (*)(tally_tables&, std::span<const unsigned char>);
+
 // Whether this processor runs the vector layout.
 bool vector_layout_runs();
 
@@ -46,6 +50,11 @@ bool vector_layout_runs();
 // is the vector layout only where it runs. The caller makes sure no byte
 // value can pass the ceiling.
 void tally(tally_tables& tables, std::span<const unsigned char> bytes, tally_layout layout);
+
+// The same with `vector_count` as the vector layout: tally() passes this
+// processor's, a test the model of it that runs on any processor.
+void tally_with(tally_tables& tables, std::span<const unsigned char> bytes, tally_layout layout,
+                vector_tally_function vector_count);
 
 // How many occurrences of `value` `tables` hold: 520 counters read, so that
 // a counter near the ceiling can be watched without adding the tables in.

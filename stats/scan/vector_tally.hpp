@@ -10,11 +10,7 @@
 // a byte popcount. No store per byte, and the same work whatever the bytes.
 #pragma once
 
-#include <span>
-
 #include "stats/scan/tally.hpp"
-
-using vector_tally_function = void (*)(tally_tables&, std::span<const unsigned char>);
 
 // Adds the count of every byte of `bytes` to the first sub-table of
 // `tables`, where this processor and its operating system run the vector

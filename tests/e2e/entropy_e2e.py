@@ -77,9 +77,9 @@ class Case:
     repeat: int = 1              # a pipe delivers `data` this many times
     pipe_size: int = 0           # the size a sized_pipe must have once the program has started
     pipe_sizes: list = field(default_factory=list)  # a sized_pipe's sizes: when made, when written
-    address_space: int = 0       # the limit of address space of this run, for address_spaces
     same_memory: bool = False    # peak memory as for a three-byte input
-    address_spaces: tuple = ()   # run once under each limit of address space (bytes), and never end by a signal
+    address_spaces: tuple = ()   # run once under each limit of address space, in bytes past what the program
+                                 # holds when it first waits for input
 
 
 def run(command, case, workdir):
@@ -149,8 +149,6 @@ def run(command, case, workdir):
     def close_descriptors():
         for descriptor in closing:
             os.close(descriptor)
-        if case.address_space:
-            resource.setrlimit(resource.RLIMIT_AS, (case.address_space, case.address_space))
 
     env = dict(os.environ)
     env.update(case.env)
@@ -369,46 +367,73 @@ def cases_large():
 
 
 def cases_memory():
-    """Under every limit of address space, in steps of 16 KiB from where the
-    system's loader cannot yet start the program to where it has room: the
-    report, or one error line (or none, where even that cannot be written)
-    and status 1; never a signal."""
+    """Under every limit of address space from what the program holds once
+    it waits for its input up to well past what it needs: the report, or
+    out of memory's one error line and status 1; never a signal, never a
+    silent status."""
     data = random.Random(17).randbytes(300000)
-    limits = tuple(range(2048 << 10, 12288 << 10, 16 << 10))
-    return [Case("a file under every limit of address space", data=data, out=report_of(data), address_spaces=limits),
-            Case("a pipe under every limit of address space", stdin="pipe", data=data, out=report_of(data),
-                 address_spaces=limits)]
+    return [Case("a pipe under every limit of address space", stdin="pipe", data=data, out=report_of(data),
+                 address_spaces=tuple(range(0, 2048 << 10, 16 << 10)))]
 
 
-def memory_problems(command, case, workdir, line_end):
-    """Runs the case under each of its limits, from the smallest; what each
-    ended with, where it is not a report, an error line with status 1 or
-    status 1 alone, or, below every limit under which the program ran, the
-    system loader's failure; and that the limits reached from where the
-    program could not run out to where it could report."""
+# The number of the read system call, by the program's ELF machine, as
+# /proc/PID/syscall names it: x86-64; 32-bit x86, ARM, POWER and IBM Z;
+# 64-bit ARM and RISC-V.
+READ_SYSCALL = {62: 0, 3: 3, 40: 3, 21: 3, 22: 3, 183: 63, 243: 63}
+
+
+def read_syscall_of(program):
+    with open(program, "rb") as elf:
+        header = elf.read(20)
+    return READ_SYSCALL[int.from_bytes(header[18:20], "little" if header[5] == 1 else "big")]
+
+
+def run_limited_once_reading(command, case, extra):
+    """Runs the case with its input on a pipe, and limits the program's
+    address space only once it is running: when it waits in its first read
+    of standard input, a fact read from /proc, the limit is set to what it
+    then holds and `extra` bytes more, and the input is written. So every
+    failure is the program's own, never the system loader's or the C
+    library's start-up. Returns (stdout bytes, stderr bytes, status)."""
+    process = subprocess.Popen(list(command), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE)
+    waiting = "%d 0x0 " % read_syscall_of(command[-1])
+    deadline = time.monotonic() + 60
+    while True:
+        with open("/proc/%d/syscall" % process.pid) as syscall:
+            if syscall.read().startswith(waiting):
+                break
+        if time.monotonic() > deadline or process.poll() is not None:
+            process.kill()
+            out, err = process.communicate()
+            return out, err, "never waited for its input"
+        time.sleep(0.001)
+    with open("/proc/%d/status" % process.pid) as status:
+        held = int(re.search(r"^VmSize:\s+(\d+) kB", status.read(), re.M).group(1)) << 10
+    resource.prlimit(process.pid, resource.RLIMIT_AS, (held + extra, held + extra))
+    out, err = process.communicate(case.data, timeout=300)
+    return out, err, process.returncode
+
+
+def memory_problems(command, case, line_end):
+    """Runs the case under each of its limits; what each ended with, where
+    it is neither the report nor out of memory's error line with status 1;
+    and that the limits reached from where the program runs out to where it
+    reports."""
     problems = []
     seen = set()
-    error_line = re.compile(rb"Error: [^\r\n]+" + line_end.encode())
-    for limit in case.address_spaces:
-        case.address_space = limit
-        out, err, status = run(command, case, workdir)
-        started = bool({"report", "error"} & seen)
+    out_of_memory = ("Error: std::bad_alloc" + line_end).encode()
+    for extra in case.address_spaces:
+        out, err, status = run_limited_once_reading(command, case, extra)
         if status == 0 and out == case.out and not err:
             seen.add("report")
-        elif status == 1 and not out and (not err or error_line.fullmatch(err)):
-            seen.add("error")
-        elif not started and not out and (status == 127 or (status == -signal.SIGSEGV and not err)):
-            # The system's loader, before the program: it ends with 127
-            # where it cannot map the libraries or set up the first thread,
-            # and glibc 2.41's, at the edge of that, by a fault of its own
-            # (a failed allocation in init_tls) that prints nothing.
-            seen.add("not started")
+        elif status == 1 and not out and err == out_of_memory:
+            seen.add("out of memory")
         else:
-            problems.append("under %d KiB: status %r, standard output %r, standard error %r"
-                            % (limit >> 10, status, out[:100], err[:200]))
-    case.address_space = 0
-    if not {"report", "error"} <= seen:
-        problems.append("the limits never reached both a report and an error: %s" % ", ".join(sorted(seen)))
+            problems.append("under %d KiB more than it held: status %r, standard output %r, standard error %r"
+                            % (extra >> 10, status, out[:100], err[:200]))
+    if seen != {"report", "out of memory"}:
+        problems.append("the limits never reached both a report and out of memory: %s" % ", ".join(sorted(seen)))
     return problems
 
 
@@ -428,7 +453,7 @@ def run_measured(command, case, workdir):
 def check(command, case, workdir, line_end):
     problems = []
     if case.address_spaces:
-        return memory_problems(command, case, workdir, line_end)
+        return memory_problems(command, case, line_end)
     if case.same_memory and not os.environ.get("ENTROPY_E2E_SANITIZED"):
         _, small = run_measured(command, Case("small", stdin="pipe", data=b"aab"), workdir)
         (out, err, status), large = run_measured(command, case, workdir)

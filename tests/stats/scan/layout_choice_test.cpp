@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "stats/scan/layout_choice.hpp"
@@ -255,12 +256,29 @@ TEST(LayoutChoice, TurnsAtTheThirdTrialThatItLoses) {
     }
 }
 
+// Where a scan starts, by whether the vector layout runs and by the size
+// of the program's pointers, whatever this processor and program are.
+TEST(LayoutChoice, FirstChoiceByVectorLayoutAndPointerSize) {
+    for (const auto& [vector_runs, pointer_size, layout, other] :
+         {std::tuple{true, std::size_t{8}, tally_layout::vector, tally_layout::vector},
+          std::tuple{true, std::size_t{4}, tally_layout::vector, tally_layout::pairs},
+          std::tuple{false, std::size_t{8}, tally_layout::pairs, tally_layout::subtables},
+          std::tuple{false, std::size_t{4}, tally_layout::pairs, tally_layout::subtables}}) {
+        const layout_choice choice = first_choice({}, vector_runs, pointer_size);
+        const std::string where = std::string(vector_runs ? "vector layout, " : "no vector layout, ") +
+                                  std::to_string(pointer_size) + "-byte pointers";
+        EXPECT_EQ(choice.layout, layout) << where << ": starts in " << name_of(choice.layout);
+        EXPECT_EQ(choice.other, other) << where << ": timed against " << name_of(choice.other);
+    }
+}
+
 // A layout held for good, as the vector one is in a 64-bit program, is
-// never timed: blocks of random bytes, each of which could hold a trial,
-// read no clock, and it still holds after them.
+// never timed: from that program's first choice, blocks of random bytes,
+// each of which could hold a trial, read no clock, and it still holds after
+// them.
 TEST(LayoutChoice, ALayoutHeldForGoodIsNeverTimed) {
     const auto tables = std::make_unique<tally_tables>();
-    layout_choice choice = starting(tally_layout::vector, tally_layout::vector);
+    layout_choice choice = first_choice({}, true, 8);
     const std::vector<unsigned char> random = block_of(kind::random);
     fake_reads = 0;
     for (int blocks = 0; blocks < 64; ++blocks) {

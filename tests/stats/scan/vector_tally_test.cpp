@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "byte_strings.hpp"
+#include "modelled_vector_tally.hpp"
+#include "stats/scan/layout_choice.hpp"
 #include "stats/scan/tally.hpp"
 
 namespace {
@@ -19,9 +21,31 @@ using byte_string = std::vector<unsigned char>;
 // counts each bin in steps of 4, 2 and 1 vectors of 64.
 constexpr std::size_t piece = 4096;
 
-byte_counts vector_counts(std::span<const unsigned char> bytes) {
+void modelled_tally(tally_tables& tables, std::span<const unsigned char> bytes, tally_layout layout) {
+    tally_with(tables, bytes, layout, modelled_vector_tally());
+}
+
+// Each kernel that runs here, as the scan counts with it: the processor's
+// through tally() itself, the model's through the same dispatch.
+struct kernel {
+    std::string where;
+    tally_function count;
+};
+
+std::vector<kernel> kernels() {
+    std::vector<kernel> found;
+    if (vector_layout_runs()) {
+        found.push_back({"on the processor", tally});
+    }
+    if (modelled_vector_tally() != nullptr) {
+        found.push_back({"on the model", modelled_tally});
+    }
+    return found;
+}
+
+byte_counts vector_counts(const kernel& counter, std::span<const unsigned char> bytes) {
     const auto tables = std::make_unique<tally_tables>();
-    tally(*tables, bytes, tally_layout::vector);
+    counter.count(*tables, bytes, tally_layout::vector);
     byte_counts counts{};
     add_tallies(counts, *tables);
     return counts;
@@ -29,8 +53,8 @@ byte_counts vector_counts(std::span<const unsigned char> bytes) {
 
 // Every length up to 300 at every place within a vector, so that the
 // masked load of the tail, the zeros that round a bin up and the bins' last
-// steps meet every remainder. Before each, a piece of random bytes fills
-// every bin well past that length, so that the bins hold other bytes where
+// steps meet every remainder. Before each, half a piece of random bytes
+// fills every bin well past that length (about 512 bytes each), so that the bins hold other bytes where
 // the zeros belong, unless they are stored.
 TEST(VectorTally, EveryLengthAtEveryAlignment) {
     std::mt19937 generator(17);
@@ -38,16 +62,19 @@ TEST(VectorTally, EveryLengthAtEveryAlignment) {
     for (unsigned char& byte : bytes) {
         byte = static_cast<unsigned char>(generator());
     }
-    byte_string filling(piece);
+    byte_string filling(piece / 2);
     for (unsigned char& byte : filling) {
         byte = static_cast<unsigned char>(generator());
     }
     const auto scratch = std::make_unique<tally_tables>();
-    for (std::size_t offset = 0; offset < 64; ++offset) {
-        for (std::size_t length = 0; length <= 300; ++length) {
-            tally(*scratch, filling, tally_layout::vector);
-            const auto span = std::span(bytes).subspan(offset, length);
-            ASSERT_EQ(vector_counts(span), reference_counts(span)) << "length " << length << " at offset " << offset;
+    for (const kernel& counter : kernels()) {
+        for (std::size_t offset = 0; offset < 64; ++offset) {
+            for (std::size_t length = 0; length <= 300; ++length) {
+                counter.count(*scratch, filling, tally_layout::vector);
+                const auto span = std::span(bytes).subspan(offset, length);
+                ASSERT_EQ(vector_counts(counter, span), reference_counts(span))
+                    << counter.where << ": length " << length << " at offset " << offset;
+            }
         }
     }
 }
@@ -60,13 +87,17 @@ TEST(VectorTally, CountsIntoTheFirstSubTableAlone) {
     for (unsigned char& byte : bytes) {
         byte = static_cast<unsigned char>(generator());
     }
-    const auto tables = std::make_unique<tally_tables>();
-    tally(*tables, bytes, tally_layout::vector);
-    const auto first_subtable = tables->begin() + pair_counters;
-    EXPECT_TRUE(std::all_of(tables->begin(), first_subtable, [](std::uint32_t count) { return count == 0; }));
-    EXPECT_TRUE(std::all_of(first_subtable + 256, tables->end(), [](std::uint32_t count) { return count == 0; }));
     const byte_counts expected = reference_counts(bytes);
-    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), first_subtable));
+    for (const kernel& counter : kernels()) {
+        const auto tables = std::make_unique<tally_tables>();
+        counter.count(*tables, bytes, tally_layout::vector);
+        const auto first_subtable = tables->begin() + pair_counters;
+        EXPECT_TRUE(std::all_of(tables->begin(), first_subtable, [](std::uint32_t count) { return count == 0; }))
+            << counter.where;
+        EXPECT_TRUE(std::all_of(first_subtable + 256, tables->end(), [](std::uint32_t count) { return count == 0; }))
+            << counter.where;
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), first_subtable)) << counter.where;
+    }
 }
 
 // Bytes of one bin only, bytes at the edges of the bins, each value alone
@@ -99,7 +130,10 @@ TEST(VectorTally, BinsFilledToTheirEdges) {
     for (const std::size_t length : lengths) {
         for (const auto& [name, value_at] : kinds) {
             const byte_string bytes = shaped(length, value_at);
-            ASSERT_EQ(vector_counts(bytes), reference_counts(bytes)) << name << ", length " << length;
+            for (const kernel& counter : kernels()) {
+                ASSERT_EQ(vector_counts(counter, bytes), reference_counts(bytes))
+                    << counter.where << ": " << name << ", length " << length;
+            }
         }
     }
 }
@@ -112,18 +146,20 @@ TEST(VectorTally, OneValueFarPastTheNarrowCounters) {
     for (std::size_t at = 4095; at < bytes.size(); at += 4096) {
         bytes[at] = 0x00;
     }
-    const auto tables = std::make_unique<tally_tables>();
-    for (std::size_t at = 0; at < bytes.size(); at += unit_size) {
-        tally(*tables, std::span(bytes).subspan(at, unit_size), tally_layout::vector);
-    }
-    tally(*tables, bytes, tally_layout::vector);
-    byte_counts counts{};
-    add_tallies(counts, *tables);
     byte_counts expected = reference_counts(bytes);
     for (std::uint32_t& count : expected) {
         count *= 2;
     }
-    EXPECT_EQ(counts, expected);
+    for (const kernel& counter : kernels()) {
+        const auto tables = std::make_unique<tally_tables>();
+        for (std::size_t at = 0; at < bytes.size(); at += unit_size) {
+            counter.count(*tables, std::span(bytes).subspan(at, unit_size), tally_layout::vector);
+        }
+        counter.count(*tables, bytes, tally_layout::vector);
+        byte_counts counts{};
+        add_tallies(counts, *tables);
+        EXPECT_EQ(counts, expected) << counter.where;
+    }
 }
 
 // Random bytes, text and skewed bytes of many lengths at odd places.
@@ -138,20 +174,85 @@ TEST(VectorTally, AgreesWithThePlainLoop) {
                    : round % 3 == 1 ? static_cast<unsigned char>("the entropy of a stream\n"[generator() % 24])
                                     : static_cast<unsigned char>(std::min(255, geometric(generator)));
         }
-        ASSERT_EQ(vector_counts(bytes), reference_counts(bytes)) << "round " << round << ", length " << length;
+        for (const kernel& counter : kernels()) {
+            ASSERT_EQ(vector_counts(counter, bytes), reference_counts(bytes))
+                << counter.where << ": round " << round << ", length " << length;
+        }
+    }
+}
+
+// The layouts that counted, and the clock's readings, as the scan's choice
+// goes through blocks with a kernel.
+std::vector<tally_layout> layouts_counted;
+tally_function kernel_count = nullptr;
+std::size_t clock_reads = 0;
+
+void recorded_count(tally_tables& tables, std::span<const unsigned char> bytes, tally_layout layout) {
+    layouts_counted.push_back(layout);
+    kernel_count(tables, bytes, layout);
+}
+
+clock_ticks counting_clock() {
+    return static_cast<clock_ticks>(++clock_reads);
+}
+
+// The scan's first choice where the vector layout runs, with each kernel
+// standing in for the processor's: a program of 8-byte pointers counts
+// every unit in it and never reads the clock; one of 4-byte pointers times
+// it against the pairs. Either way every byte is counted once.
+TEST(VectorTally, CountsThroughTheScansFirstChoice) {
+    std::mt19937 generator(37);
+    constexpr std::size_t block_size = 32 * unit_size;
+    byte_string bytes(8 * block_size + 999);
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        const bool text = at / unit_size % 3 == 0;
+        bytes[at] = text ? static_cast<unsigned char>("entropy "[at % 8]) : static_cast<unsigned char>(generator());
+    }
+    for (const kernel& counter : kernels()) {
+        for (const std::size_t pointer_size : {std::size_t{8}, std::size_t{4}}) {
+            layout_choice choice = first_choice(std::minstd_rand(3), true, pointer_size);
+            kernel_count = counter.count;
+            layouts_counted.clear();
+            clock_reads = 0;
+            const auto tables = std::make_unique<tally_tables>();
+            for (std::size_t at = 0; at < bytes.size(); at += block_size) {
+                const auto block = std::span(bytes).subspan(at, std::min(block_size, bytes.size() - at));
+                tally_block(*tables, choice, block, counting_clock, recorded_count);
+            }
+            byte_counts counts{};
+            add_tallies(counts, *tables);
+            const std::string where = counter.where + ", pointers of " + std::to_string(pointer_size) + " bytes";
+            EXPECT_EQ(counts, reference_counts(bytes)) << where;
+            const auto vector_units = std::ranges::count(layouts_counted, tally_layout::vector);
+            if (pointer_size == 8) {
+                EXPECT_EQ(clock_reads, 0U) << where;
+                EXPECT_EQ(vector_units, static_cast<std::ptrdiff_t>(layouts_counted.size())) << where;
+            } else {
+                EXPECT_GT(clock_reads, 0U) << where;
+                EXPECT_GT(vector_units, 0) << where;
+                EXPECT_GT(std::ranges::count(layouts_counted, tally_layout::pairs), 0) << where;
+            }
+        }
     }
 }
 
 }  // namespace
 
-// Where no vector layout runs, the whole program says so, on a line that
-// the test command shows, and ends with the status that CTest takes for a
-// skip (SKIP_RETURN_CODE), which no failing test can end with.
+// Says on a line that the test command shows where the kernel runs here:
+// on the processor where it has the instructions, and on the model of them
+// in every x86 build. Where the build has no kernel, the whole program says
+// so and ends with the status that CTest takes for a skip
+// (SKIP_RETURN_CODE), which no failing test can end with.
 int main(int argc, char** argv) {
-    if (!vector_layout_runs()) {
-        std::cout << "skipped: no vector layout runs here: it needs an x86 processor with AVX-512 F, BW, VBMI, "
-                     "VBMI2, GFNI and BITALG, and a system that saves their registers\n";
+    if (kernels().empty()) {
+        std::cout << "skipped: the vector layout is x86's alone: this build has no vector kernel to test\n";
         return 77;
+    }
+    if (vector_layout_runs()) {
+        std::cout << "vector kernel: on the processor and on the model, the model held to the processor\n";
+    } else {
+        std::cout << "vector kernel: on the model alone, not held to the processor: it lacks AVX-512 F, BW, "
+                     "VBMI, VBMI2, GFNI or BITALG, or its system does not save their registers\n";
     }
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,0 +1,255 @@
+// The model of the kernel's instructions held to the processor's, one
+// instruction at a time, on random and edge inputs, where the processor has
+// them: so that the model that tests the kernel everywhere cannot drift
+// from the hardware.
+#include <gtest/gtest.h>
+
+#include <immintrin.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "avx512_model.hpp"
+#include "stats/scan/tally.hpp"
+
+#define PROCESSOR __attribute__((target("popcnt,avx512f,avx512bw,avx512vbmi,avx512vbmi2,gfni,avx512bitalg")))
+
+namespace {
+
+namespace model = avx512_model;
+
+PROCESSOR __m512i on_processor(const model::__m512i& vector) {
+    return _mm512_loadu_si512(vector.bytes.data());
+}
+
+PROCESSOR model::__m512i on_model(__m512i vector) {
+    model::__m512i result{};
+    _mm512_storeu_si512(result.bytes.data(), vector);
+    return result;
+}
+
+model::__m512i vector_of(const std::array<std::uint8_t, 64>& bytes) {
+    return model::__m512i{bytes};
+}
+
+// Random vectors, and the edges: zeros, ones, each byte's top bit alone and
+// every bit but it, bytes that count up, rotate counts of every size, and
+// two vectors that differ in one byte.
+std::vector<model::__m512i> inputs() {
+    std::mt19937_64 generator(11);
+    std::vector<model::__m512i> found;
+    constexpr std::array<std::uint8_t, 8> fills = {0x00, 0xff, 0x80, 0x7f, 0x01, 0x3f, 0x40, 0xc0};
+    for (const std::uint8_t fill : fills) {
+        std::array<std::uint8_t, 64> bytes{};
+        bytes.fill(fill);
+        found.push_back(vector_of(bytes));
+    }
+    std::array<std::uint8_t, 64> counting{};
+    for (std::size_t at = 0; at < 64; ++at) {
+        counting[at] = static_cast<std::uint8_t>(at * 5);
+    }
+    found.push_back(vector_of(counting));
+    for (int round = 0; round < 300; ++round) {
+        std::array<std::uint8_t, 64> bytes{};
+        for (std::uint8_t& byte : bytes) {
+            byte = static_cast<std::uint8_t>(generator());
+        }
+        found.push_back(vector_of(bytes));
+        bytes[generator() % 64] ^= 0x10;
+        found.push_back(vector_of(bytes));
+    }
+    return found;
+}
+
+// Masks: none, all, each byte alone, the low bytes up to each length, random.
+std::vector<std::uint64_t> masks() {
+    std::mt19937_64 generator(13);
+    std::vector<std::uint64_t> found = {0, ~std::uint64_t{0}};
+    for (unsigned bit = 0; bit < 64; ++bit) {
+        found.push_back(std::uint64_t{1} << bit);
+        found.push_back((std::uint64_t{1} << bit) - 1);
+    }
+    for (int round = 0; round < 200; ++round) {
+        found.push_back(generator());
+    }
+    return found;
+}
+
+std::string hex(const model::__m512i& vector) {
+    std::string text;
+    for (const std::uint8_t byte : vector.bytes) {
+        constexpr const char* digits = "0123456789abcdef";
+        text += digits[byte >> 4];
+        text += digits[byte & 15U];
+    }
+    return text;
+}
+
+void expect_same(const model::__m512i& processor, const model::__m512i& modelled, const std::string& what) {
+    ASSERT_EQ(hex(modelled), hex(processor)) << what;
+}
+
+// Each instruction of one or two vectors, as the processor and the model
+// compute it from vectors `a` and `b`.
+using binary = model::__m512i (*)(const model::__m512i&, const model::__m512i&);
+#define CHECKED(name, on_the_processor, in_the_model)                                        \
+    PROCESSOR model::__m512i processor_##name(const model::__m512i& a, const model::__m512i& b) { \
+        [[maybe_unused]] const __m512i x = on_processor(a);                                  \
+        [[maybe_unused]] const __m512i y = on_processor(b);                                  \
+        return on_model(on_the_processor);                                                   \
+    }                                                                                        \
+    model::__m512i model_##name([[maybe_unused]] const model::__m512i& a,                    \
+                                [[maybe_unused]] const model::__m512i& b) {                  \
+        return in_the_model;                                                                 \
+    }
+CHECKED(and, _mm512_and_si512(x, y), model::_mm512_and_si512(a, b))
+CHECKED(xor, _mm512_xor_si512(x, y), model::_mm512_xor_si512(a, b))
+CHECKED(add_epi8, _mm512_add_epi8(x, y), model::_mm512_add_epi8(a, b))
+CHECKED(add_epi32, _mm512_add_epi32(x, y), model::_mm512_add_epi32(a, b))
+CHECKED(rolv_epi64, _mm512_rolv_epi64(x, y), model::_mm512_rolv_epi64(a, b))
+CHECKED(permutexvar_epi8, _mm512_permutexvar_epi8(x, y), model::_mm512_permutexvar_epi8(a, b))
+CHECKED(gf2p8affine_0, _mm512_gf2p8affine_epi64_epi8(x, y, 0), model::_mm512_gf2p8affine_epi64_epi8(a, b, 0))
+CHECKED(gf2p8affine_5a, _mm512_gf2p8affine_epi64_epi8(x, y, 0x5a), model::_mm512_gf2p8affine_epi64_epi8(a, b, 0x5a))
+CHECKED(srli_6, _mm512_srli_epi16(x, 6), model::_mm512_srli_epi16(a, 6))
+CHECKED(srli_16, _mm512_srli_epi16(x, 16), model::_mm512_srli_epi16(a, 16))
+CHECKED(slli_5, _mm512_slli_epi32(x, 5), model::_mm512_slli_epi32(a, 5))
+CHECKED(slli_32, _mm512_slli_epi32(x, 32), model::_mm512_slli_epi32(a, 32))
+CHECKED(popcnt, _mm512_popcnt_epi8(x), model::_mm512_popcnt_epi8(a))
+// The low 16 bytes of `a`, widened.
+CHECKED(widen, _mm512_cvtepu8_epi32(_mm512_castsi512_si128(x)),
+        model::_mm512_cvtepu8_epi32(model::_mm_loadu_si128(reinterpret_cast<const model::__m128i*>(a.bytes.data()))))
+#undef CHECKED
+
+TEST(Avx512Model, EachInstructionAsTheProcessorHasIt) {
+    if (!vector_layout_runs()) {
+        GTEST_SKIP() << "this processor lacks the instructions";
+    }
+    const std::vector<std::pair<std::string, std::pair<binary, binary>>> instructions = {
+        {"and_si512", {processor_and, model_and}},
+        {"xor_si512", {processor_xor, model_xor}},
+        {"add_epi8", {processor_add_epi8, model_add_epi8}},
+        {"add_epi32", {processor_add_epi32, model_add_epi32}},
+        {"rolv_epi64", {processor_rolv_epi64, model_rolv_epi64}},
+        {"permutexvar_epi8", {processor_permutexvar_epi8, model_permutexvar_epi8}},
+        {"gf2p8affine_epi64_epi8, constant 0", {processor_gf2p8affine_0, model_gf2p8affine_0}},
+        {"gf2p8affine_epi64_epi8, constant 0x5a", {processor_gf2p8affine_5a, model_gf2p8affine_5a}},
+        {"srli_epi16 by 6", {processor_srli_6, model_srli_6}},
+        {"srli_epi16 by 16", {processor_srli_16, model_srli_16}},
+        {"slli_epi32 by 5", {processor_slli_5, model_slli_5}},
+        {"slli_epi32 by 32", {processor_slli_32, model_slli_32}},
+        {"popcnt_epi8", {processor_popcnt, model_popcnt}},
+        {"cvtepu8_epi32", {processor_widen, model_widen}},
+    };
+    const std::vector<model::__m512i> vectors = inputs();
+    for (const auto& [name, pair] : instructions) {
+        for (std::size_t at = 0; at + 1 < vectors.size(); ++at) {
+            const auto& [processor, modelled] = pair;
+            expect_same(processor(vectors[at], vectors[at + 1]), modelled(vectors[at], vectors[at + 1]),
+                        name + ", inputs " + std::to_string(at));
+        }
+    }
+}
+
+// The bitwise function of three inputs, under every one of its 256 tables.
+template <int table>
+PROCESSOR model::__m512i processor_ternary(const model::__m512i& a, const model::__m512i& b,
+                                           const model::__m512i& c) {
+    return on_model(_mm512_ternarylogic_epi64(on_processor(a), on_processor(b), on_processor(c), table));
+}
+
+template <int... tables>
+void expect_ternaries(std::integer_sequence<int, tables...>, const std::vector<model::__m512i>& vectors) {
+    for (std::size_t at = 0; at + 2 < vectors.size(); at += 7) {
+        const auto& a = vectors[at];
+        const auto& b = vectors[at + 1];
+        const auto& c = vectors[at + 2];
+        (expect_same(processor_ternary<tables>(a, b, c), model::_mm512_ternarylogic_epi64(a, b, c, tables),
+                     "ternarylogic table " + std::to_string(tables)),
+         ...);
+    }
+}
+
+TEST(Avx512Model, TernaryLogicUnderEveryTable) {
+    if (!vector_layout_runs()) {
+        GTEST_SKIP() << "this processor lacks the instructions";
+    }
+    expect_ternaries(std::make_integer_sequence<int, 256>{}, inputs());
+}
+
+PROCESSOR std::uint64_t processor_compare(const model::__m512i& a, const model::__m512i& b) {
+    return _cvtmask64_u64(_mm512_cmpeq_epi8_mask(on_processor(a), on_processor(b)));
+}
+
+PROCESSOR model::__m512i processor_compress(std::uint64_t mask, const model::__m512i& a) {
+    return on_model(_mm512_maskz_compress_epi8(mask, on_processor(a)));
+}
+
+PROCESSOR model::__m512i processor_masked_load(std::uint64_t mask, const std::uint8_t* bytes) {
+    return on_model(_mm512_maskz_loadu_epi8(mask, bytes));
+}
+
+PROCESSOR model::__m512i processor_constants(int which) {
+    switch (which) {
+    case 0:
+        return on_model(_mm512_setzero_si512());
+    case 1:
+        return on_model(_mm512_set1_epi8(static_cast<char>(0xa7)));
+    case 2:
+        return on_model(_mm512_set1_epi64(static_cast<long long>(0x8040201008040201)));
+    default:
+        return on_model(_mm512_set_epi64(1, -2, 3, -4, 0x0102030405060708, 6, 7, static_cast<long long>(0x8000000000000000)));
+    }
+}
+
+model::__m512i model_constants(int which) {
+    switch (which) {
+    case 0:
+        return model::_mm512_setzero_si512();
+    case 1:
+        return model::_mm512_set1_epi8(static_cast<char>(0xa7));
+    case 2:
+        return model::_mm512_set1_epi64(static_cast<long long>(0x8040201008040201));
+    default:
+        return model::_mm512_set_epi64(1, -2, 3, -4, 0x0102030405060708, 6, 7,
+                                       static_cast<long long>(0x8000000000000000));
+    }
+}
+
+// Compares of vectors that share some bytes, compress and the masked load
+// under every kind of mask, and the constants.
+TEST(Avx512Model, MasksAndConstantsAsTheProcessorHasThem) {
+    if (!vector_layout_runs()) {
+        GTEST_SKIP() << "this processor lacks the instructions";
+    }
+    const std::vector<model::__m512i> vectors = inputs();
+    for (std::size_t at = 0; at + 1 < vectors.size(); ++at) {
+        model::__m512i partly_equal = vectors[at + 1];
+        for (std::size_t byte = 0; byte < 64; byte += 1 + at % 5) {
+            partly_equal.bytes[byte] = vectors[at].bytes[byte];
+        }
+        for (const model::__m512i& other : {vectors[at + 1], partly_equal}) {
+            ASSERT_EQ(model::_mm512_cmpeq_epi8_mask(vectors[at], other), processor_compare(vectors[at], other))
+                << "cmpeq_epi8_mask, inputs " << at;
+        }
+    }
+    const std::vector<std::uint64_t> all_masks = masks();
+    for (std::size_t at = 0; at < all_masks.size(); ++at) {
+        const model::__m512i& vector = vectors[at % vectors.size()];
+        expect_same(processor_compress(all_masks[at], vector),
+                    model::_mm512_maskz_compress_epi8(all_masks[at], vector), "maskz_compress_epi8, mask " +
+                    std::to_string(at));
+        expect_same(processor_masked_load(all_masks[at], vector.bytes.data()),
+                    model::_mm512_maskz_loadu_epi8(all_masks[at], vector.bytes.data()),
+                    "maskz_loadu_epi8, mask " + std::to_string(at));
+    }
+    for (int which = 0; which < 4; ++which) {
+        expect_same(processor_constants(which), model_constants(which), "constant " + std::to_string(which));
+    }
+}
+
+}  // namespace
