@@ -85,9 +85,10 @@ if ((${#failed[@]})); then
     exit 1
 fi
 # ctest shows a skipped test's name alone: the reason each gave, on a line
-# of its output that begins "skipped: ", by build.
+# of its output that begins "skipped: ", by build; and where the vector
+# kernel's tests ran, on the processor or on the model of its instructions.
 for log in build/*/Testing/Temporary/LastTest.log; do
-    grep -h '^skipped: ' "$log" | sort -u | sed "s|^|${log%%/Testing/*}: |" || true
+    grep -h -e '^skipped: ' -e '^vector kernel: ' "$log" | sort -u | sed "s|^|${log%%/Testing/*}: |" || true
 done
 python3 tests/e2e/builds_agree.py build/native/entropy build/linux-x86/entropy build/linux-arm64/entropy \
     build/linux-armhf/entropy build/linux-s390x/entropy build/linux-riscv64/entropy build/linux-ppc64el/entropy \
