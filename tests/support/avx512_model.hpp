@@ -13,6 +13,9 @@
 #include <cstdint>
 #include <cstring>
 
+// The names are in parentheses where they are declared, and where they are
+// called beside the real intrinsics, which a compiler may define as macros
+// of the same names (clang does for many).
 namespace avx512_model {
 
 // The intrinsics' own type names, so that the kernel's text is unchanged.
@@ -56,17 +59,17 @@ __m512i each_lane(std::size_t width, const __m512i& a, const __m512i& b, operati
 
 }  // namespace lanes
 
-inline __m512i _mm512_setzero_si512() {
+inline __m512i (_mm512_setzero_si512)() {
     return __m512i{};
 }
 
-inline __m512i _mm512_set1_epi8(char value) {
+inline __m512i (_mm512_set1_epi8)(char value) {
     __m512i result{};
     result.bytes.fill(static_cast<std::uint8_t>(value));
     return result;
 }
 
-inline __m512i _mm512_set1_epi64(long long value) {
+inline __m512i (_mm512_set1_epi64)(long long value) {
     __m512i result{};
     for (std::size_t index = 0; index < 8; ++index) {
         lanes::set(result, 8, index, static_cast<std::uint64_t>(value));
@@ -75,7 +78,7 @@ inline __m512i _mm512_set1_epi64(long long value) {
 }
 
 // The highest lane first, as the intrinsic takes them.
-inline __m512i _mm512_set_epi64(long long e7, long long e6, long long e5, long long e4, long long e3, long long e2,
+inline __m512i (_mm512_set_epi64)(long long e7, long long e6, long long e5, long long e4, long long e3, long long e2,
                                 long long e1, long long e0) {
     const std::array<long long, 8> values = {e0, e1, e2, e3, e4, e5, e6, e7};
     __m512i result{};
@@ -85,24 +88,24 @@ inline __m512i _mm512_set_epi64(long long e7, long long e6, long long e5, long l
     return result;
 }
 
-inline __m512i _mm512_loadu_si512(const void* from) {
+inline __m512i (_mm512_loadu_si512)(const void* from) {
     __m512i result{};
     std::memcpy(result.bytes.data(), from, result.bytes.size());
     return result;
 }
 
-inline void _mm512_storeu_si512(void* to, __m512i vector) {
+inline void (_mm512_storeu_si512)(void* to, __m512i vector) {
     std::memcpy(to, vector.bytes.data(), vector.bytes.size());
 }
 
-inline __m128i _mm_loadu_si128(const __m128i* from) {
+inline __m128i (_mm_loadu_si128)(const __m128i* from) {
     __m128i result{};
     std::memcpy(result.bytes.data(), from, result.bytes.size());
     return result;
 }
 
 // Only the bytes that `mask` selects are read; the others are zeros.
-inline __m512i _mm512_maskz_loadu_epi8(__mmask64 mask, const void* from) {
+inline __m512i (_mm512_maskz_loadu_epi8)(__mmask64 mask, const void* from) {
     __m512i result{};
     const auto* const bytes = static_cast<const std::uint8_t*>(from);
     for (std::size_t index = 0; index < 64; ++index) {
@@ -113,18 +116,18 @@ inline __m512i _mm512_maskz_loadu_epi8(__mmask64 mask, const void* from) {
     return result;
 }
 
-inline __m512i _mm512_and_si512(__m512i a, __m512i b) {
+inline __m512i (_mm512_and_si512)(__m512i a, __m512i b) {
     return lanes::each_lane(8, a, b, [](std::uint64_t x, std::uint64_t y) { return x & y; });
 }
 
-inline __m512i _mm512_xor_si512(__m512i a, __m512i b) {
+inline __m512i (_mm512_xor_si512)(__m512i a, __m512i b) {
     return lanes::each_lane(8, a, b, [](std::uint64_t x, std::uint64_t y) { return x ^ y; });
 }
 
 // Bit i of the result is bit a_i b_i c_i (a binary number of three
 // digits) of `table`, for every bit: the union of the bits where a, b and c
 // take each combination whose entry in the table is set.
-inline __m512i _mm512_ternarylogic_epi64(__m512i a, __m512i b, __m512i c, int table) {
+inline __m512i (_mm512_ternarylogic_epi64)(__m512i a, __m512i b, __m512i c, int table) {
     __m512i result{};
     for (std::size_t index = 0; index < 8; ++index) {
         const std::uint64_t x = lanes::get(a, 8, index);
@@ -141,34 +144,34 @@ inline __m512i _mm512_ternarylogic_epi64(__m512i a, __m512i b, __m512i c, int ta
     return result;
 }
 
-inline __m512i _mm512_add_epi8(__m512i a, __m512i b) {
+inline __m512i (_mm512_add_epi8)(__m512i a, __m512i b) {
     return lanes::each_lane(1, a, b, [](std::uint64_t x, std::uint64_t y) { return (x + y) & 0xffU; });
 }
 
-inline __m512i _mm512_add_epi32(__m512i a, __m512i b) {
+inline __m512i (_mm512_add_epi32)(__m512i a, __m512i b) {
     return lanes::each_lane(4, a, b, [](std::uint64_t x, std::uint64_t y) { return (x + y) & 0xffffffffU; });
 }
 
 // Shifts past the lane's width leave zeros.
-inline __m512i _mm512_slli_epi32(__m512i a, unsigned int count) {
+inline __m512i (_mm512_slli_epi32)(__m512i a, unsigned int count) {
     return lanes::each_lane(4, a, a, [count](std::uint64_t x, std::uint64_t) {
         return count > 31 ? 0 : (x << count) & 0xffffffffU;
     });
 }
 
-inline __m512i _mm512_srli_epi16(__m512i a, unsigned int count) {
+inline __m512i (_mm512_srli_epi16)(__m512i a, unsigned int count) {
     return lanes::each_lane(2, a, a, [count](std::uint64_t x, std::uint64_t) { return count > 15 ? 0 : x >> count; });
 }
 
 // Each 64-bit lane of `a` rotated left by its lane of `counts`, mod 64.
-inline __m512i _mm512_rolv_epi64(__m512i a, __m512i counts) {
+inline __m512i (_mm512_rolv_epi64)(__m512i a, __m512i counts) {
     return lanes::each_lane(8, a, counts, [](std::uint64_t x, std::uint64_t count) {
         const std::uint64_t by = count % 64;
         return by == 0 ? x : (x << by) | (x >> (64 - by));
     });
 }
 
-inline __mmask64 _mm512_cmpeq_epi8_mask(__m512i a, __m512i b) {
+inline __mmask64 (_mm512_cmpeq_epi8_mask)(__m512i a, __m512i b) {
     __mmask64 mask = 0;
     for (std::size_t index = 0; index < 64; ++index) {
         mask |= __mmask64{a.bytes[index] == b.bytes[index]} << index;
@@ -176,12 +179,12 @@ inline __mmask64 _mm512_cmpeq_epi8_mask(__m512i a, __m512i b) {
     return mask;
 }
 
-inline std::uint64_t _cvtmask64_u64(__mmask64 mask) {
+inline std::uint64_t (_cvtmask64_u64)(__mmask64 mask) {
     return mask;
 }
 
 // The bytes that `mask` selects, in order, at the front; zeros after them.
-inline __m512i _mm512_maskz_compress_epi8(__mmask64 mask, __m512i a) {
+inline __m512i (_mm512_maskz_compress_epi8)(__mmask64 mask, __m512i a) {
     __m512i result{};
     std::size_t to = 0;
     for (std::size_t index = 0; index < 64; ++index) {
@@ -194,7 +197,7 @@ inline __m512i _mm512_maskz_compress_epi8(__mmask64 mask, __m512i a) {
 
 // Byte i of the result is the byte of `a` that the low six bits of byte i
 // of `indices` name.
-inline __m512i _mm512_permutexvar_epi8(__m512i indices, __m512i a) {
+inline __m512i (_mm512_permutexvar_epi8)(__m512i indices, __m512i a) {
     __m512i result{};
     for (std::size_t index = 0; index < 64; ++index) {
         result.bytes[index] = a.bytes[indices.bytes[index] & 63U];
@@ -202,7 +205,7 @@ inline __m512i _mm512_permutexvar_epi8(__m512i indices, __m512i a) {
     return result;
 }
 
-inline __m512i _mm512_popcnt_epi8(__m512i a) {
+inline __m512i (_mm512_popcnt_epi8)(__m512i a) {
     __m512i result{};
     for (std::size_t index = 0; index < 64; ++index) {
         result.bytes[index] = static_cast<std::uint8_t>(std::popcount(a.bytes[index]));
@@ -214,7 +217,7 @@ inline __m512i _mm512_popcnt_epi8(__m512i a) {
 // `matrix`, over GF(2), plus `constant`: bit k of a result byte is the
 // parity of byte 7 - k of the matrix and the byte, added to bit k of the
 // constant.
-inline __m512i _mm512_gf2p8affine_epi64_epi8(__m512i x, __m512i matrix, int constant) {
+inline __m512i (_mm512_gf2p8affine_epi64_epi8)(__m512i x, __m512i matrix, int constant) {
     __m512i result{};
     for (std::size_t index = 0; index < 64; ++index) {
         const std::size_t lane = index / 8;
@@ -230,7 +233,7 @@ inline __m512i _mm512_gf2p8affine_epi64_epi8(__m512i x, __m512i matrix, int cons
 }
 
 // 16 bytes, each widened to a 32-bit lane with zeros.
-inline __m512i _mm512_cvtepu8_epi32(__m128i a) {
+inline __m512i (_mm512_cvtepu8_epi32)(__m128i a) {
     __m512i result{};
     for (std::size_t index = 0; index < 16; ++index) {
         lanes::set(result, 4, index, a.bytes[index]);

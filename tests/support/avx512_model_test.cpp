@@ -107,22 +107,22 @@ using binary = model::__m512i (*)(const model::__m512i&, const model::__m512i&);
                                 [[maybe_unused]] const model::__m512i& b) {                  \
         return in_the_model;                                                                 \
     }
-CHECKED(and, _mm512_and_si512(x, y), model::_mm512_and_si512(a, b))
-CHECKED(xor, _mm512_xor_si512(x, y), model::_mm512_xor_si512(a, b))
-CHECKED(add_epi8, _mm512_add_epi8(x, y), model::_mm512_add_epi8(a, b))
-CHECKED(add_epi32, _mm512_add_epi32(x, y), model::_mm512_add_epi32(a, b))
-CHECKED(rolv_epi64, _mm512_rolv_epi64(x, y), model::_mm512_rolv_epi64(a, b))
-CHECKED(permutexvar_epi8, _mm512_permutexvar_epi8(x, y), model::_mm512_permutexvar_epi8(a, b))
-CHECKED(gf2p8affine_0, _mm512_gf2p8affine_epi64_epi8(x, y, 0), model::_mm512_gf2p8affine_epi64_epi8(a, b, 0))
-CHECKED(gf2p8affine_5a, _mm512_gf2p8affine_epi64_epi8(x, y, 0x5a), model::_mm512_gf2p8affine_epi64_epi8(a, b, 0x5a))
-CHECKED(srli_6, _mm512_srli_epi16(x, 6), model::_mm512_srli_epi16(a, 6))
-CHECKED(srli_16, _mm512_srli_epi16(x, 16), model::_mm512_srli_epi16(a, 16))
-CHECKED(slli_5, _mm512_slli_epi32(x, 5), model::_mm512_slli_epi32(a, 5))
-CHECKED(slli_32, _mm512_slli_epi32(x, 32), model::_mm512_slli_epi32(a, 32))
-CHECKED(popcnt, _mm512_popcnt_epi8(x), model::_mm512_popcnt_epi8(a))
+CHECKED(and, _mm512_and_si512(x, y), (model::_mm512_and_si512)(a, b))
+CHECKED(xor, _mm512_xor_si512(x, y), (model::_mm512_xor_si512)(a, b))
+CHECKED(add_epi8, _mm512_add_epi8(x, y), (model::_mm512_add_epi8)(a, b))
+CHECKED(add_epi32, _mm512_add_epi32(x, y), (model::_mm512_add_epi32)(a, b))
+CHECKED(rolv_epi64, _mm512_rolv_epi64(x, y), (model::_mm512_rolv_epi64)(a, b))
+CHECKED(permutexvar_epi8, _mm512_permutexvar_epi8(x, y), (model::_mm512_permutexvar_epi8)(a, b))
+CHECKED(gf2p8affine_0, _mm512_gf2p8affine_epi64_epi8(x, y, 0), (model::_mm512_gf2p8affine_epi64_epi8)(a, b, 0))
+CHECKED(gf2p8affine_5a, _mm512_gf2p8affine_epi64_epi8(x, y, 0x5a), (model::_mm512_gf2p8affine_epi64_epi8)(a, b, 0x5a))
+CHECKED(srli_6, _mm512_srli_epi16(x, 6), (model::_mm512_srli_epi16)(a, 6))
+CHECKED(srli_16, _mm512_srli_epi16(x, 16), (model::_mm512_srli_epi16)(a, 16))
+CHECKED(slli_5, _mm512_slli_epi32(x, 5), (model::_mm512_slli_epi32)(a, 5))
+CHECKED(slli_32, _mm512_slli_epi32(x, 32), (model::_mm512_slli_epi32)(a, 32))
+CHECKED(popcnt, _mm512_popcnt_epi8(x), (model::_mm512_popcnt_epi8)(a))
 // The low 16 bytes of `a`, widened.
 CHECKED(widen, _mm512_cvtepu8_epi32(_mm512_castsi512_si128(x)),
-        model::_mm512_cvtepu8_epi32(model::_mm_loadu_si128(reinterpret_cast<const model::__m128i*>(a.bytes.data()))))
+        (model::_mm512_cvtepu8_epi32)(model::_mm_loadu_si128(reinterpret_cast<const model::__m128i*>(a.bytes.data()))))
 #undef CHECKED
 
 TEST(Avx512Model, EachInstructionAsTheProcessorHasIt) {
@@ -168,7 +168,7 @@ void expect_ternaries(std::integer_sequence<int, tables...>, const std::vector<m
         const auto& a = vectors[at];
         const auto& b = vectors[at + 1];
         const auto& c = vectors[at + 2];
-        (expect_same(processor_ternary<tables>(a, b, c), model::_mm512_ternarylogic_epi64(a, b, c, tables),
+        (expect_same(processor_ternary<tables>(a, b, c), (model::_mm512_ternarylogic_epi64)(a, b, c, tables),
                      "ternarylogic table " + std::to_string(tables)),
          ...);
     }
@@ -209,13 +209,13 @@ PROCESSOR model::__m512i processor_constants(int which) {
 model::__m512i model_constants(int which) {
     switch (which) {
     case 0:
-        return model::_mm512_setzero_si512();
+        return (model::_mm512_setzero_si512)();
     case 1:
-        return model::_mm512_set1_epi8(static_cast<char>(0xa7));
+        return (model::_mm512_set1_epi8)(static_cast<char>(0xa7));
     case 2:
-        return model::_mm512_set1_epi64(static_cast<long long>(0x8040201008040201));
+        return (model::_mm512_set1_epi64)(static_cast<long long>(0x8040201008040201));
     default:
-        return model::_mm512_set_epi64(1, -2, 3, -4, 0x0102030405060708, 6, 7,
+        return (model::_mm512_set_epi64)(1, -2, 3, -4, 0x0102030405060708, 6, 7,
                                        static_cast<long long>(0x8000000000000000));
     }
 }
@@ -233,7 +233,7 @@ TEST(Avx512Model, MasksAndConstantsAsTheProcessorHasThem) {
             partly_equal.bytes[byte] = vectors[at].bytes[byte];
         }
         for (const model::__m512i& other : {vectors[at + 1], partly_equal}) {
-            ASSERT_EQ(model::_mm512_cmpeq_epi8_mask(vectors[at], other), processor_compare(vectors[at], other))
+            ASSERT_EQ((model::_mm512_cmpeq_epi8_mask)(vectors[at], other), processor_compare(vectors[at], other))
                 << "cmpeq_epi8_mask, inputs " << at;
         }
     }
@@ -241,10 +241,10 @@ TEST(Avx512Model, MasksAndConstantsAsTheProcessorHasThem) {
     for (std::size_t at = 0; at < all_masks.size(); ++at) {
         const model::__m512i& vector = vectors[at % vectors.size()];
         expect_same(processor_compress(all_masks[at], vector),
-                    model::_mm512_maskz_compress_epi8(all_masks[at], vector), "maskz_compress_epi8, mask " +
+                    (model::_mm512_maskz_compress_epi8)(all_masks[at], vector), "maskz_compress_epi8, mask " +
                     std::to_string(at));
         expect_same(processor_masked_load(all_masks[at], vector.bytes.data()),
-                    model::_mm512_maskz_loadu_epi8(all_masks[at], vector.bytes.data()),
+                    (model::_mm512_maskz_loadu_epi8)(all_masks[at], vector.bytes.data()),
                     "maskz_loadu_epi8, mask " + std::to_string(at));
     }
     for (int which = 0; which < 4; ++which) {
