@@ -21,6 +21,10 @@ scripts/install-packages.sh "${packages[@]}"
 # routes that users type, where a newer compiler's new warning must not stop
 # the build (the presets take CMAKE_COMPILE_WARNING_AS_ERROR from here).
 export ENTROPY_WARNINGS_AS_ERRORS=ON
+# The same for every other checker: the project's own checks (the proofs,
+# the lint, valgrind, mpmath's references, lintian's findings as failures)
+# run here, and in a user's build only when asked for.
+export ENTROPY_PROJECT_CHECKS=ON
 
 # Python writes no bytecode into the tree, which must stay clean for the
 # reproducibility check.

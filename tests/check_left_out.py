@@ -11,6 +11,7 @@ usage: check_left_out.py SOURCE_DIR BUILD_DIR CMAKE CTEST
 import fnmatch
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -28,8 +29,17 @@ HIDDEN = ["valgrind*", "clang-tidy*", "cppcheck*", "readelf", "*-readelf", "soll
 SYSTEM_BIN = ["/usr/local/bin", "/usr/bin", "/bin", "/usr/sbin", "/sbin"]
 
 
-def tests_of(ctest, build):
-    listing = subprocess.run([ctest, "-N", "--test-dir", build], capture_output=True, text=True, check=True)
+def tests_of(ctest, build, scratch):
+    """The tests that `build` defines, listed from a copy of its test files:
+    listing them in the tree would write its test log anew, which the test
+    command reads for what each test said."""
+    copy = os.path.join(scratch, "listed-" + os.path.basename(build))
+    for folder, _, files in os.walk(build):
+        if "CTestTestfile.cmake" in files:
+            target = os.path.join(copy, os.path.relpath(folder, build))
+            os.makedirs(target, exist_ok=True)
+            shutil.copy(os.path.join(folder, "CTestTestfile.cmake"), target)
+    listing = subprocess.run([ctest, "-N", "--test-dir", copy], capture_output=True, text=True, check=True)
     return set(re.findall(r"Test +#\d+: (\S+)", listing.stdout))
 
 
@@ -50,14 +60,15 @@ def main():
         configured = subprocess.run(
             [cmake, "-S", source, "-B", tree, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
              "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON", "-DCMAKE_CXX_COMPILER=" + os.path.join(bin_dir, "c++"),
-             "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON",
+             "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON", "-DENTROPY_PROJECT_CHECKS=ON",
              "-DCMAKE_IGNORE_PATH=" + ";".join(SYSTEM_BIN)],
             capture_output=True, text=True, env=dict(os.environ, PATH=bin_dir))
         if configured.returncode != 0:
             print("FAILED to configure without the tools:\n" + configured.stdout + configured.stderr)
             return 1
-        missing = tests_of(ctest, build) - tests_of(ctest, tree)
-    problems = []
+        defined = tests_of(ctest, build, scratch)
+        missing = defined - tests_of(ctest, tree, scratch)
+    problems = [] if "config.left_out" in defined else ["this build's own tests not listed"]
     for group, (line, tests) in GROUPS.items():
         if not re.search(line, configured.stdout):
             problems.append("no line for the %s: %s" % (group, line))

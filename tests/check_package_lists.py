@@ -24,8 +24,10 @@ import sys
 
 # Debian's Essential packages are in every root, a minimal one too.
 ESSENTIAL = {"dpkg", "libc-bin", "coreutils", "util-linux"}
+# g++, in every route, depends on binutils.
+WITH_THE_COMPILER = {"binutils"}
 # The .deb and the manual page are checked on the Linux builds only.
-LINUX_ONLY = {"lintian", "groff-base", "mandoc"}
+LINUX_ONLY = {"lintian", "groff-base", "mandoc", "dpkg-dev", "binutils"}
 
 
 def read_routes(root):
@@ -48,7 +50,7 @@ def required_packages(root):
             required.setdefault(package, []).append(os.path.relpath(path, root))
         if re.search(r"^\s*(import|from) mpmath\b", text, re.M):
             required.setdefault("python3-mpmath", []).append(os.path.relpath(path, root))
-    return {package: users for package, users in required.items() if package not in ESSENTIAL}
+    return {package: users for package, users in required.items() if package not in ESSENTIAL | WITH_THE_COMPILER}
 
 
 def toolchain_packages(root, route):

@@ -7,6 +7,11 @@ add_test(NAME package.build
 set_tests_properties(package.build PROPERTIES FIXTURES_SETUP package)
 
 set(check_package ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/packaging/check_package.py)
+# lintian's findings fail the .deb's check where the project's own checks
+# run; a user's build shows them.
+if(ENTROPY_PROJECT_CHECKS)
+    list(APPEND check_package --findings-fail)
+endif()
 set(packages ${PROJECT_BINARY_DIR}/packages)
 if(WIN32)
     entropy_add_test(package.zip COMMAND ${check_package} zip ${packages} ${CMAKE_CROSSCOMPILING_EMULATOR})

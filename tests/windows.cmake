@@ -8,7 +8,8 @@ add_test(NAME windows.imports
             ${CMAKE_OBJDUMP} $<TARGET_FILE:entropy>)
 add_test(NAME windows.hardening
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/hardening/check_hardening.py pe
-            ${CMAKE_OBJDUMP} $<TARGET_FILE:entropy> $<$<EQUAL:${CMAKE_SIZEOF_VOID_P},8>:--x86-64>)
+            ${CMAKE_OBJDUMP} $<TARGET_FILE:entropy> ${ENTROPY_WINDOWS_MAJOR}.${ENTROPY_WINDOWS_MINOR}
+            $<$<EQUAL:${CMAKE_SIZEOF_VOID_P},8>:--x86-64>)
 add_test(NAME windows.version
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows/check_version.py
             $<TARGET_FILE:entropy> ${PROJECT_VERSION} "${ENTROPY_FILE_DESCRIPTION}")

@@ -27,11 +27,13 @@ endif()
 
 # Linux: the .deb holds the dynamic program, which takes the system's C
 # library and its updates; the .tar.gz the static one, which runs on any
-# system of its processor.
+# system of its processor; each with the notices of what it links in.
 if(CPACK_GENERATOR STREQUAL "DEB")
     set(CPACK_INSTALL_CMAKE_PROJECTS "${CPACK_ENTROPY_BINARY_DIR};entropy;program;/"
-                                     "${CPACK_ENTROPY_BINARY_DIR};entropy;documents;/")
+                                     "${CPACK_ENTROPY_BINARY_DIR};entropy;documents;/"
+                                     "${CPACK_ENTROPY_BINARY_DIR};entropy;dynamic_notices;/")
 elseif(CPACK_GENERATOR STREQUAL "TGZ")
     set(CPACK_INSTALL_CMAKE_PROJECTS "${CPACK_ENTROPY_BINARY_DIR};entropy;static_program;/"
-                                     "${CPACK_ENTROPY_BINARY_DIR};entropy;documents;/")
+                                     "${CPACK_ENTROPY_BINARY_DIR};entropy;documents;/"
+                                     "${CPACK_ENTROPY_BINARY_DIR};entropy;static_notices;/")
 endif()

@@ -1,7 +1,7 @@
-# Run by CPack after each generator, before it copies the packages out of
-# its staging area: SHA256SUMS beside the packages lists the new ones with
-# those already there, in the format `sha256sum -c` reads.
-set(sums_file "${CPACK_PACKAGE_DIRECTORY}/SHA256SUMS")
+# Run by CPack after each generator, once its packages are in the packages
+# folder: SHA256SUMS beside them lists the new ones with those already
+# there, in the format `sha256sum -c` reads.
+set(sums_file "${CPACK_ENTROPY_PACKAGES_DIRECTORY}/SHA256SUMS")
 set(sums "")
 set(new_names "")
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
@@ -14,7 +14,7 @@ if(EXISTS "${sums_file}")
     file(STRINGS "${sums_file}" earlier_sums)
     foreach(entry IN LISTS earlier_sums)
         string(REGEX REPLACE "^[0-9a-f]+  " "" name "${entry}")
-        if(NOT name IN_LIST new_names AND EXISTS "${CPACK_PACKAGE_DIRECTORY}/${name}")
+        if(NOT name IN_LIST new_names AND EXISTS "${CPACK_ENTROPY_PACKAGES_DIRECTORY}/${name}")
             list(APPEND sums "${entry}")
         endif()
     endforeach()

@@ -3,7 +3,7 @@
 flag change cannot drop it silently.
 
 usage: check_hardening.py elf READELF PROGRAM COMPILE_COMMANDS SOURCE_DIR dynamic|static-pie|static [--x86 | --arm64]
-       check_hardening.py pe OBJDUMP PROGRAM [--x86-64]
+       check_hardening.py pe OBJDUMP PROGRAM OLDEST_WINDOWS [--x86-64]   (OLDEST_WINDOWS: MAJOR.MINOR)
        check_hardening.py flags COMPILE_COMMANDS SOURCE_DIR FOLDER FLAG... [--append FLAG]
 
 elf: a position-independent executable with full RELRO (a GNU_RELRO segment
@@ -18,8 +18,9 @@ source of stats/ and tool/ compiled with -fstack-protector-strong,
 fortified calls nor CET or BTI notes, so those show only in the compile
 commands).
 pe: DYNAMIC_BASE (ASLR), NX_COMPAT and, on x86-64, HIGH_ENTROPY_VA; and the
-oldest Windows that the README names, Windows 7, as the subsystem version
-(6.1), which a Windows older than that refuses to start.
+oldest Windows that the build states (CMakeLists.txt: Windows 7, 6.1) as the
+subsystem and operating system versions, which a Windows older than that
+refuses to start.
 flags: every source of FOLDER compiled with each FLAG, where a flag -NAME=VALUE
 must be the last -NAME= of the command, and with no mode that reassociates or
 approximates double arithmetic left on at the end of it. --append adds FLAG to
@@ -117,14 +118,18 @@ def check_flags(compile_commands, source_dir, folders, flags, appended=(), arith
     return problems
 
 
-def check_pe(objdump, program, x86_64):
+def check_pe(objdump, program, oldest_windows, x86_64):
+    """The PE program's hardening, and the oldest Windows that its header
+    names, `oldest_windows` (MAJOR.MINOR, as the build states it)."""
     problems = []
     headers = run(objdump, "-p", program)
     for flag in ["DYNAMIC_BASE", "NX_COMPAT"] + (["HIGH_ENTROPY_VA"] if x86_64 else []):
         check(problems, flag in headers.split(), flag)
-    version = re.search(r"MajorSubsystemVersion\s+(\d+)\s+MinorSubsystemVersion\s+(\d+)", headers)
-    check(problems, version is not None and version.groups() == ("6", "1"),
-          "subsystem version 6.1, Windows 7" + (" (it is %s.%s)" % version.groups() if version else ""))
+    for field in ("Subsystem", "OSystem"):
+        version = re.search(r"Major%sVersion\s+(\d+)\s+Minor%sVersion\s+(\d+)" % (field, field), headers)
+        check(problems, version is not None and ".".join(version.groups()) == oldest_windows,
+              "%s version %s" % ({"OSystem": "operating system"}.get(field, field.lower()), oldest_windows)
+              + (" (it is %s.%s)" % version.groups() if version else ""))
     return problems
 
 
@@ -133,7 +138,7 @@ def main():
     if kind == "elf":
         problems = check_elf(*rest[:5], rest[5] if len(rest) > 5 else None)
     elif kind == "pe":
-        problems = check_pe(rest[0], rest[1], "--x86-64" in rest)
+        problems = check_pe(rest[0], rest[1], rest[2], "--x86-64" in rest)
     else:
         appended = rest[rest.index("--append") + 1:] if "--append" in rest else []
         flags = rest[3:rest.index("--append")] if "--append" in rest else rest[3:]

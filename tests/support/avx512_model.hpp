@@ -224,7 +224,8 @@ inline __m512i (_mm512_gf2p8affine_epi64_epi8)(__m512i x, __m512i matrix, int co
         unsigned value = 0;
         for (unsigned bit = 0; bit < 8; ++bit) {
             const auto row = static_cast<std::uint8_t>(matrix.bytes[(lane * 8) + 7 - bit] & x.bytes[index]);
-            const unsigned parity = (static_cast<unsigned>(std::popcount(row)) ^ static_cast<unsigned>(constant) >> bit) & 1U;
+            const auto ones = static_cast<unsigned>(std::popcount(row));
+            const unsigned parity = (ones ^ static_cast<unsigned>(constant) >> bit) & 1U;
             value |= parity << bit;
         }
         result.bytes[index] = static_cast<std::uint8_t>(value);

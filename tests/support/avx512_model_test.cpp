@@ -202,7 +202,8 @@ PROCESSOR model::__m512i processor_constants(int which) {
     case 2:
         return on_model(_mm512_set1_epi64(static_cast<long long>(0x8040201008040201)));
     default:
-        return on_model(_mm512_set_epi64(1, -2, 3, -4, 0x0102030405060708, 6, 7, static_cast<long long>(0x8000000000000000)));
+        return on_model(
+            _mm512_set_epi64(1, -2, 3, -4, 0x0102030405060708, 6, 7, static_cast<long long>(0x8000000000000000)));
     }
 }
 

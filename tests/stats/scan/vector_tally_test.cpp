@@ -54,8 +54,8 @@ byte_counts vector_counts(const kernel& counter, std::span<const unsigned char> 
 // Every length up to 300 at every place within a vector, so that the
 // masked load of the tail, the zeros that round a bin up and the bins' last
 // steps meet every remainder. Before each, half a piece of random bytes
-// fills every bin well past that length (about 512 bytes each), so that the bins hold other bytes where
-// the zeros belong, unless they are stored.
+// fills every bin well past that length (about 512 bytes each), so that the
+// bins hold other bytes where the zeros belong, unless they are stored.
 TEST(VectorTally, EveryLengthAtEveryAlignment) {
     std::mt19937 generator(17);
     byte_string bytes(300 + 64);
