@@ -45,8 +45,8 @@ block_after() {
     awk -v heading="$1" '$0 == heading {section = 1} section && /^```sh$/ {inside = 1; next}
                          inside && /^```$/ {exit} inside {print}' README.md | sed 's/^sudo //'
 }
-build_only=$(block_after "## Build from source")
-release_route=$(block_after "### Linux (Debian, Ubuntu)")
+build_only=$(block_after "### The program alone")
+release_route=$(block_after "### Debian and Ubuntu")
 echo "README's commands:"
 printf '%s\n' "$build_only" "$release_route"
 mkdir -p "$scratch/tree"

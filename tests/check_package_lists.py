@@ -5,8 +5,8 @@ tools and files that the tests require (each `required_tool` and
 `required_file` call in the tests' scripts, with its package), and the
 cross toolchains.
 
-- Every route but the test command's is in the README, as the line
-  `sudo apt-get install -y LIST`, word for word; the test command installs
+- Every route but the test command's is in the README or BUILDING.md, as
+  the line `sudo apt-get install -y LIST`, word for word, once; the test command installs
   the test route's list from the file, and keeps none of its own.
 - Every route holds the build's packages, and every package that a test
   requires, but those of the checks that its builds do not run; a Linux
@@ -70,8 +70,10 @@ def toolchain_packages(root, route):
 def main():
     root = sys.argv[1]
     routes = read_routes(root)
-    with open(os.path.join(root, "README.md"), encoding="utf-8") as readme:
-        readme_lines = [line.strip() for line in readme]
+    readme_lines = []
+    for document in ("README.md", "BUILDING.md"):
+        with open(os.path.join(root, document), encoding="utf-8") as lines:
+            readme_lines += [line.strip() for line in lines]
     with open(os.path.join(root, "scripts", "run-tests.sh"), encoding="utf-8") as script:
         test_command = script.read()
     problems = []
@@ -79,7 +81,8 @@ def main():
         if len(set(packages)) != len(packages):
             problems.append("route %s names a package twice" % name)
         if name != "test" and readme_lines.count("sudo apt-get install -y " + " ".join(packages)) != 1:
-            problems.append("the README has no line, or more than one, that installs the %s route's list" % name)
+            problems.append("README.md and BUILDING.md have no line, or more than one, that installs the %s "
+                            "route's list" % name)
     if "scripts/packages.txt" not in test_command or re.search(r"^packages=\(", test_command, re.M):
         problems.append("scripts/run-tests.sh does not install the test route's list from scripts/packages.txt")
     required = required_packages(root)

@@ -31,6 +31,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from required_tool import required_tool  # noqa: E402
 
 E2E = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e", "entropy_e2e.py")
+BUILDING = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "BUILDING.md")
+# The architecture's row in BUILDING.md's table of kernels, by ELF machine.
+ARCHITECTURES = {62: "x86-64", 183: "64-bit ARM", 40: "32-bit ARM", 243: "64-bit RISC-V", 21: "64-bit POWER"}
 
 
 def run_cases(program, emulator):
@@ -56,7 +59,7 @@ def require_files(root, names):
 # The notices of what each package's program links in: the GCC runtime in
 # every program, and the C library in the static one, MinGW-w64's runtime in
 # the Windows ones; the licence texts where the system may lack them.
-DYNAMIC_NOTICES = ["NOTICES", "notices/gcc-*base.copyright"]
+DYNAMIC_NOTICES = ["NOTICES", "notices/gcc-*base*.copyright"]
 STATIC_NOTICES = DYNAMIC_NOTICES + ["notices/libc6-dev*.copyright", "notices/GPL-3", "notices/LGPL-2.1"]
 WINDOWS_NOTICES = ["NOTICES", "notices/gcc-mingw-w64-base.copyright", "notices/mingw-w64-*-dev.copyright",
                    "notices/GPL-3"]
@@ -137,14 +140,31 @@ def check_archive(archive, scratch, program, files, emulator):
     return require_files(root, [program] + files) + run_cases(os.path.join(root, program), emulator)
 
 
+def stated_kernel(program):
+    """Problems, where the oldest kernel that BUILDING.md states for the
+    program's architecture is not the one its ELF note names."""
+    with open(program, "rb") as elf:
+        header = elf.read(20)
+    architecture = ARCHITECTURES.get(int.from_bytes(header[18:20], "little" if header[5] == 1 else "big"))
+    notes = subprocess.run([required_tool("readelf", "binutils"), "-n", program],
+                           capture_output=True, text=True, check=True).stdout
+    noted = re.search(r"OS: Linux, ABI: ([0-9.]+)", notes)
+    with open(BUILDING, encoding="utf-8") as building:
+        stated = re.search(r"^\| %s \| ([0-9.]+) \|" % re.escape(architecture or "?"), building.read(), re.M)
+    print("oldest kernel: %s, as BUILDING.md states it for %s: %s"
+          % (noted.group(1) if noted else None, architecture, stated.group(1) if stated else None))
+    return int(not noted or not stated or noted.group(1) != stated.group(1))
+
+
 def check_tgz(package, scratch, emulator, findings_fail):
     unpacked = os.path.join(scratch, "unpacked")
     problems = check_archive(tarfile.open(package), unpacked, "bin/entropy",
                              ["share/man/man1/entropy.1.gz", "share/doc/entropy/LICENSE"]
                              + ["share/doc/entropy/" + notice for notice in STATIC_NOTICES], emulator)
+    (top,) = os.listdir(unpacked)
+    problems += stated_kernel(os.path.join(unpacked, top, "bin/entropy"))
     if emulator or problems:
         return problems
-    (top,) = os.listdir(unpacked)
     alone = os.path.join(scratch, "alone")
     os.mkdir(alone)
     shutil.copy2(os.path.join(unpacked, top, "bin/entropy"), os.path.join(alone, "entropy"))
