@@ -66,7 +66,7 @@ WINDOWS_NOTICES = ["NOTICES", "notices/gcc-mingw-w64-base.copyright", "notices/m
 
 
 # The Debian package that provides each shared library a program may need.
-LIBRARY_PACKAGES = [(r"libc\.so\.6|libm\.so\.6|ld(64)?[-.].*\.so\.[0-9]+", "libc6"),
+LIBRARY_PACKAGES = [(r"libc\.so\.6|libm\.so\.6|ld(64)?(-.*)?\.so\.[0-9]+", "libc6"),
                     (r"libstdc\+\+\.so\.6", "libstdc++6"), (r"libgcc_s\.so\.1", "libgcc-s1")]
 
 
