@@ -193,6 +193,13 @@ PROCESSOR model::__m512i processor_masked_load(std::uint64_t mask, const std::ui
     return on_model(_mm512_maskz_loadu_epi8(mask, bytes));
 }
 
+// A load from `bytes` and a store of it to `to`, at any alignment.
+PROCESSOR model::__m512i processor_load_store(const std::uint8_t* bytes, std::uint8_t* to) {
+    const __m512i loaded = _mm512_loadu_si512(bytes);
+    _mm512_storeu_si512(to, loaded);
+    return on_model(loaded);
+}
+
 PROCESSOR model::__m512i processor_constants(int which) {
     switch (which) {
     case 0:
@@ -222,7 +229,8 @@ model::__m512i model_constants(int which) {
 }
 
 // Compares of vectors that share some bytes, compress and the masked load
-// under every kind of mask, and the constants.
+// under every kind of mask, the constants, and loads and stores at every
+// alignment.
 TEST(Avx512Model, MasksAndConstantsAsTheProcessorHasThem) {
     if (!vector_layout_runs()) {
         GTEST_SKIP() << "this processor lacks the instructions";
@@ -250,6 +258,19 @@ TEST(Avx512Model, MasksAndConstantsAsTheProcessorHasThem) {
     }
     for (int which = 0; which < 4; ++which) {
         expect_same(processor_constants(which), model_constants(which), "constant " + std::to_string(which));
+    }
+    std::array<std::uint8_t, 128> bytes{};
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        bytes[at] = static_cast<std::uint8_t>(at * 7 + 3);
+    }
+    for (std::size_t offset = 0; offset < 64; ++offset) {
+        std::array<std::uint8_t, 128> stored{};
+        std::array<std::uint8_t, 128> modelled_stored{};
+        const model::__m512i loaded = processor_load_store(bytes.data() + offset, stored.data() + (63 - offset));
+        const model::__m512i modelled = (model::_mm512_loadu_si512)(bytes.data() + offset);
+        (model::_mm512_storeu_si512)(modelled_stored.data() + (63 - offset), modelled);
+        expect_same(loaded, modelled, "loadu_si512 at offset " + std::to_string(offset));
+        ASSERT_EQ(stored, modelled_stored) << "storeu_si512 at offset " << 63 - offset;
     }
 }
 
