@@ -6,6 +6,7 @@
 #include <random>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -73,9 +74,9 @@ void plain_loop(benchmark::State& state) {
     label(state);
 }
 
-// The fast path over blocks of 128 KiB, as the scan calls it far from the
-// ceiling: in each layout forced (the vector one where the processor runs
-// it), and chosen as the scan chooses.
+// The fast path over blocks, as the scan calls it far from the ceiling: in
+// each layout forced (the vector one where the processor runs it), and
+// chosen as the scan chooses.
 void fast_path(benchmark::State& state) {
     const auto& bytes = input(static_cast<int>(state.range(0)));
     const auto mode = static_cast<std::size_t>(state.range(1));
@@ -86,18 +87,11 @@ void fast_path(benchmark::State& state) {
     }
     const auto tables_on_heap = std::make_unique<tally_tables>();
     tally_tables& tables = *tables_on_heap;
-    layout_choice choice = first_choice({});
+    const std::optional<tally_layout> layout = mode == 3 ? configured_layout() : std::optional{forced};
+    layout_choice choice = first_choice({}, vector_layout_runs(), sizeof(void*), layout);
     for (auto _ : state) {
-        for (std::size_t offset = 0; offset < bytes.size(); offset += 131072) {
-            const auto block = std::span(bytes).subspan(offset, 131072);
-            if (mode == 3) {
-                tally_block(tables, choice, block);
-            } else {
-                // The forced layout against itself: no trial.
-                choice.layout = forced;
-                choice.other = forced;
-                tally_block(tables, choice, block);
-            }
+        for (std::size_t offset = 0; offset < bytes.size(); offset += block_size) {
+            tally_block(tables, choice, std::span(bytes).subspan(offset, block_size));
         }
         byte_counts counts{};
         add_tallies(counts, tables);

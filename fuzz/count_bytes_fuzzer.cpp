@@ -6,7 +6,8 @@
 // one through the model of its instructions, and on the processor where it
 // runs; and through the layout choice, with its trial places seeded and its
 // clock read from the data, from the first choice of a program with or
-// without the vector layout, of 8-byte or 4-byte pointers, as the data say.
+// without the vector layout, of 8-byte or 4-byte pointers, with a layout
+// forced or none, as the data say.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -81,8 +82,8 @@ void modelled_tally(tally_tables& tables, std::span<const unsigned char> bytes, 
 // instructions in every x86 build and on the processor where it runs, and
 // then repeated over a few blocks through the choice, whose trials fall
 // where the data seed them and read their times from the data: the scan's
-// first choice, where the data say, as if the vector layout ran, in a
-// program of 8-byte or of 4-byte pointers, with the model counting.
+// first choice as the data say (first_choice's arguments), with the model
+// counting.
 void check_layouts(std::span<const unsigned char> payload, std::span<const std::uint8_t> data) {
     static tally_tables tables{};
     const byte_counts expected = reference_counts(payload);
@@ -106,7 +107,7 @@ void check_layouts(std::span<const unsigned char> payload, std::span<const std::
     }
     clock_bytes = data;
     clock_at = 0;
-    std::vector<unsigned char> blocks(4 * 32 * unit_size + data[3]);
+    std::vector<unsigned char> blocks(4 * block_size + data[3]);
     for (std::size_t at = 0; at < blocks.size(); ++at) {
         blocks[at] = payload[at % payload.size()];
     }
@@ -114,9 +115,13 @@ void check_layouts(std::span<const unsigned char> payload, std::span<const std::
     std::memcpy(&seed, data.data(), sizeof seed);
     const bool vector_runs = modelled && (data[1] & 1U) != 0;
     const std::size_t pointer_size = (data[1] & 2U) != 0 ? 8 : 4;
-    layout_choice choice = first_choice(std::minstd_rand(seed), vector_runs, pointer_size);
-    for (std::size_t at = 0; at < blocks.size(); at += 32 * unit_size) {
-        tally_block(tables, choice, std::span(blocks).subspan(at, std::min(32 * unit_size, blocks.size() - at)),
+    // None, or the pairs, the sub-tables or the vector layout.
+    const unsigned forced_code = (data[1] >> 2) & 3U;
+    const std::optional<tally_layout> forced =
+        forced_code == 0 ? std::nullopt : std::optional{static_cast<tally_layout>(forced_code - 1)};
+    layout_choice choice = first_choice(std::minstd_rand(seed), vector_runs, pointer_size, forced);
+    for (std::size_t at = 0; at < blocks.size(); at += block_size) {
+        tally_block(tables, choice, std::span(blocks).subspan(at, std::min(block_size, blocks.size() - at)),
                     data_clock, modelled_tally);
     }
     byte_counts counts{};

@@ -6,7 +6,8 @@
 
 namespace {
 
-constexpr std::size_t chunk_size = 4096;
+// The character buffer, for reads of single characters.
+constexpr std::size_t character_buffer_size = 4096;
 
 }  // namespace
 
@@ -21,9 +22,9 @@ std::size_t standard_input_buffer::read_some(char* destination, std::size_t size
 
 standard_input_buffer::int_type standard_input_buffer::underflow() {
     if (gptr() == egptr()) {
-        chunk_.resize(chunk_size);
-        const std::size_t got = read_some(chunk_.data(), chunk_.size());
-        setg(chunk_.data(), chunk_.data(), chunk_.data() + got);
+        character_buffer_.resize(character_buffer_size);
+        const std::size_t got = read_some(character_buffer_.data(), character_buffer_.size());
+        setg(character_buffer_.data(), character_buffer_.data(), character_buffer_.data() + got);
         if (got == 0) {
             return traits_type::eof();
         }
@@ -31,7 +32,7 @@ standard_input_buffer::int_type standard_input_buffer::underflow() {
     return traits_type::to_int_type(*gptr());
 }
 
-// What the chunk still holds first, then reads into the caller's memory
+// What the character buffer still holds first, then reads into the caller's memory
 // until `count` bytes or the end of the input, as a block read must.
 std::streamsize standard_input_buffer::xsgetn(char* destination, std::streamsize count) {
     const auto wanted = static_cast<std::size_t>(count);

@@ -13,8 +13,8 @@ using read_function = std::ptrdiff_t (*)(char* buffer, std::size_t size);
 
 // Reads standard input (or what `read` reads) straight into the caller's
 // memory for block reads, so that each byte is copied once, by the system,
-// and through a chunk of its own for reads of single characters. After a
-// block read that went past the chunk the get area is empty, so a putback
+// and through a character buffer of its own for reads of single characters.
+// After a block read past it the get area is empty, so a putback
 // fails rather than give back a byte from before the block. Throws the
 // stream's failure exception on a read error, so that an unreadable input is
 // never taken for its end.
@@ -32,5 +32,5 @@ private:
     read_function read_;
     // Made at the first read of a single character: a block reader never
     // needs it.
-    std::vector<char> chunk_;
+    std::vector<char> character_buffer_;
 };

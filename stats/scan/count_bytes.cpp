@@ -14,10 +14,8 @@
 
 namespace {
 
-// The stream is read in large blocks, which the tool's stream buffer reads
-// straight into, and each block is counted in units by the fast path.
-constexpr std::size_t block_size = 32 * unit_size;
-
+// The stream is read in blocks (block_size), which the tool's stream buffer
+// reads straight into, and each block is counted in units by the fast path.
 // The block starts on a 4096-byte boundary, a page on most systems, as cat's
 // buffer does: where the system copies with `rep movsb`, as Linux does on
 // x86 processors with fast string moves, a copy to an address that is not
@@ -106,8 +104,8 @@ stream_size count_bytes(std::istream& input, byte_counts& counts) {
             add_tallies(counts, *tallies);
         }
     };
-    layout_choice choice =
-        first_choice(std::minstd_rand(static_cast<std::minstd_rand::result_type>(steady_ticks())));
+    layout_choice choice = first_choice(std::minstd_rand(static_cast<std::minstd_rand::result_type>(steady_ticks())),
+                                        vector_layout_runs(), sizeof(void*), configured_layout());
     ceiling_watch watch;
     stream_size total = 0;
     try {

@@ -1,3 +1,26 @@
+// Chooses the layout that counts each block by timing two layouts against
+// each other on the input, since the faster depends on the processor and
+// on the bytes (first_choice says which two).
+//
+// The trial: half the blocks, drawn at random, hold one, at a place drawn
+// anew. Its first unit that is not a run of one byte is counted untimed in
+// the other layout, so that the other layout's table is back in the cache;
+// the next two are counted and timed in halves: the outer two halves in
+// the layout in use, the inner two in the other. Bytes that change from
+// one unit to the next or drift across the two weigh on both alike, and
+// the layout that loses the trial counts two units in 64. The places are
+// random, so that no period of the input, of units, blocks or powers of
+// two, lines up with them. Units that are runs of one byte are counted by
+// neither layout and timed for neither.
+//
+// The vote: each trial is one vote for the layout that was faster over its
+// halves, however much faster, and none on a near tie. A layout that has
+// won its last two votes gives way only after losing three in a row, so
+// that neither one nor two trials that the machine slowed, nor jumps of the
+// clock, can turn it, while a change of the bytes' kind turns it at its
+// third trial. No sample of the bytes is taken: the time is all it
+// goes by. Every layout counts exactly, so a clock that jumps, stands still
+// or runs backwards can make the scan slower, never wrong.
 #include "stats/scan/layout_choice.hpp"
 
 #include <algorithm>
@@ -13,14 +36,6 @@
 #include "stats/scan/tally.hpp"
 
 namespace {
-
-// A build that measures the cost of choosing counts in one layout, chosen
-// when it is configured (ENTROPY_LAYOUT), and times nothing.
-#ifdef ENTROPY_FORCED_LAYOUT
-constexpr std::optional<tally_layout> forced_layout{ENTROPY_FORCED_LAYOUT};
-#else
-constexpr std::optional<tally_layout> forced_layout;
-#endif
 
 // Readings further apart are a clock that jumped; the sums cannot overflow.
 constexpr clock_ticks longest_unit = clock_ticks{1} << 40;
@@ -55,16 +70,30 @@ void weigh_trial(layout_choice& choice, const trial_halves& ticks) {
 
 }  // namespace
 
-layout_choice first_choice(std::minstd_rand trial_places, bool vector_runs, std::size_t pointer_size) {
-    layout_choice choice{.trial_places = trial_places};
-    if (vector_runs) {
-        // A 64-bit program's vector count, with 32 vector registers, outruns
-        // both table layouts on every kind of bytes; a 32-bit program's,
-        // with 8, counts text more slowly than the pairs (bench/README.md).
-        choice.layout = tally_layout::vector;
-        choice.other = pointer_size == 8 ? tally_layout::vector : tally_layout::pairs;
+std::optional<tally_layout> configured_layout() {
+#ifdef ENTROPY_FORCED_LAYOUT
+    return ENTROPY_FORCED_LAYOUT;
+#else
+    return std::nullopt;
+#endif
+}
+
+layout_choice first_choice(std::minstd_rand trial_places, bool vector_runs, std::size_t pointer_size,
+                           std::optional<tally_layout> forced) {
+    if (forced) {
+        const tally_layout layout = *forced == tally_layout::vector && !vector_runs ? tally_layout::pairs : *forced;
+        return {.layout = layout, .other = layout, .trial_places = trial_places};
     }
-    return choice;
+    if (!vector_runs) {
+        return {.layout = tally_layout::pairs, .other = tally_layout::subtables, .trial_places = trial_places};
+    }
+    // The vector layout, where it runs, holds for good in a program of
+    // 8-byte pointers, whose 32 vector registers let it outrun both table
+    // layouts on every kind of bytes; in one of 4-byte pointers, with 8, it
+    // counts text more slowly than the pairs, and is timed against them
+    // (bench/README.md).
+    const tally_layout other = pointer_size == 8 ? tally_layout::vector : tally_layout::pairs;
+    return {.layout = tally_layout::vector, .other = other, .trial_places = trial_places};
 }
 
 clock_ticks steady_ticks() {
@@ -73,15 +102,10 @@ clock_ticks steady_ticks() {
 
 void tally_block(tally_tables& tables, layout_choice& choice, std::span<const unsigned char> block,
                  tick_clock clock, tally_function count) {
-    if constexpr (forced_layout) {
-        // A processor without the vector layout counts in pairs instead.
-        const bool runs = *forced_layout != tally_layout::vector || vector_layout_runs();
-        choice.layout = runs ? *forced_layout : tally_layout::pairs;
-    }
     const std::size_t units = block.size() / unit_size;
     // Half the blocks, drawn at random, hold a trial, at a place drawn too.
     std::size_t trial_start = units;
-    if (!forced_layout && choice.layout != choice.other && units >= trial_units) {
+    if (choice.layout != choice.other && units >= trial_units) {
         const std::size_t places = units - trial_units + 1;
         const std::size_t draw = choice.trial_places() % (2 * places);
         trial_start = draw < places ? draw : units;

@@ -21,10 +21,9 @@ inline constexpr std::size_t unit_size = 4096;
 // - subtables: 8 tables of 256 counters, one for each byte position in 8,
 //   which stay in the nearest cache whatever the bytes.
 // - vector: the bit-sliced count (vector_tally.hpp), into the first
-//   sub-table alone, where the processor has it: in a 64-bit program it
-//   outruns both table layouts on every kind of bytes; in a 32-bit one it
-//   is timed against the pairs, which count text faster there; elsewhere
-//   the other two are timed against each other (layout_choice.hpp).
+//   sub-table alone, where the processor has it.
+// Which of them a scan counts in, and which it times against it:
+// first_choice (layout_choice.hpp).
 // In the table layouts 64 equal bytes are counted in one step, and a single
 // byte left at the end of a span goes into the first sub-table.
 enum class tally_layout : unsigned char { pairs, subtables, vector };
@@ -52,7 +51,7 @@ bool vector_layout_runs();
 void tally(tally_tables& tables, std::span<const unsigned char> bytes, tally_layout layout);
 
 // The same with `vector_count` as the vector layout: tally() passes this
-// processor's, a test the model of it that runs on any processor.
+// processor's, a test the model of it that runs on any x86 processor.
 void tally_with(tally_tables& tables, std::span<const unsigned char> bytes, tally_layout layout,
                 vector_tally_function vector_count);
 

@@ -10,7 +10,14 @@
 // a byte popcount. No store per byte, and the same work whatever the bytes.
 #pragma once
 
+#include <cstddef>
+
 #include "stats/scan/tally.hpp"
+
+// The bytes binned at a time before the bins are counted. The counters of
+// 32 that a bin gathers in bytes, at most one for every 32 of its bytes,
+// then stay below 256 whatever the bytes.
+inline constexpr std::size_t vector_piece_size = 4096;
 
 // Adds the count of every byte of `bytes` to the first sub-table of
 // `tables`, where this processor and its operating system run the vector

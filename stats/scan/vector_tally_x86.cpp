@@ -5,20 +5,22 @@
 // state allow.
 #include <immintrin.h>
 
+#include "stats/scan/tally.hpp"
+#include "stats/scan/vector_extensions_x86.hpp"
 #include "stats/scan/vector_tally.hpp"
 
-// The extensions the kernel's instructions need: byte masks and adds (BW),
-// compress (VBMI2), byte permute (VBMI), the bit transpose (GFNI) and byte
-// popcount (BITALG).
-#define VECTOR_KERNEL __attribute__((target("popcnt,avx512f,avx512bw,avx512vbmi,avx512vbmi2,gfni,avx512bitalg")))
+#define VECTOR_KERNEL VECTOR_EXTENSIONS_TARGET
 
 #include "stats/scan/vector_kernel_x86.inc"
 
 vector_tally_function vector_tally_here() noexcept {
     __builtin_cpu_init();
-    const bool runs = __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("avx512f") &&
-                      __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi") &&
-                      __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("gfni") &&
-                      __builtin_cpu_supports("avx512bitalg");
+// NOLINTBEGIN(cppcoreguidelines-macro-usage): the list's names, each as its literal
+#define VECTOR_EXTENSION_SUPPORTED(name) __builtin_cpu_supports(#name)
+#define VECTOR_EXTENSION_ALSO_SUPPORTED(name) &&__builtin_cpu_supports(#name)
+// NOLINTEND(cppcoreguidelines-macro-usage)
+    const bool runs = VECTOR_EXTENSIONS(VECTOR_EXTENSION_SUPPORTED, VECTOR_EXTENSION_ALSO_SUPPORTED);
+#undef VECTOR_EXTENSION_SUPPORTED
+#undef VECTOR_EXTENSION_ALSO_SUPPORTED
     return runs ? vector_tally : nullptr;
 }

@@ -16,8 +16,9 @@
 
 #include "avx512_model.hpp"
 #include "stats/scan/tally.hpp"
+#include "stats/scan/vector_extensions_x86.hpp"
 
-#define PROCESSOR __attribute__((target("popcnt,avx512f,avx512bw,avx512vbmi,avx512vbmi2,gfni,avx512bitalg")))
+#define PROCESSOR VECTOR_EXTENSIONS_TARGET
 
 namespace {
 

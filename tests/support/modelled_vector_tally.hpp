@@ -1,6 +1,8 @@
-// The vector kernel compiled against the portable model of its
-// instructions (avx512_model.hpp), for the tests: it runs on any processor
-// and counts as the processor's kernel does. One source file per processor
+// The vector kernel compiled against the model of its instructions
+// (avx512_model.hpp), for the tests: it runs on any x86 processor and
+// counts as the processor's kernel does. Only x86 builds have it: the
+// kernel moves the host's 32-bit counters through vectors of bytes, which a
+// big-endian host would see byte-swapped. One source file per processor
 // family, chosen by CMake, as the kernel's own.
 #pragma once
 

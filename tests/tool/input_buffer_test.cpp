@@ -87,22 +87,22 @@ TEST(StandardInputBuffer, ServesEveryUseOfAStream) {
         bool bad_in_mask = false;
     };
     const std::string letters = "abcdefghij";
-    // A chunk's worth of A, then B up to a 10000-byte block read that ends in Z.
+    // A character buffer's worth of A, then B up to a 10000-byte block read that ends in Z.
     const std::string stale = std::string(4096, 'A') + std::string(10000 - 4096, 'B') + "Z";
     const std::string long_text = std::string(4095, 'x') + "yz" + std::string(100, 'w');
     const buffer_case cases[] = {
         {"single reads", scripted_input(letters), {"get", "get", "get"}, "a b c good"},
-        {"single reads that refill the chunk", scripted_input(letters, 2), {"get", "get", "get", "get", "get"},
+        {"single reads that refill the character buffer", scripted_input(letters, 2), {"get", "get", "get", "get", "get"},
          "a b c d e good"},
         {"single reads after a block read", scripted_input(long_text), {"read 4094", "get", "get", "get", "get"},
          "4094:x x y z w good"},
         {"peek does not take the byte", scripted_input(letters), {"peek", "peek", "get", "get"}, "a a a b good"},
         {"a put back byte comes again", scripted_input(letters), {"get", "get", "unget", "get", "get"},
          "a b ok b c good"},
-        {"a block read within the chunk", scripted_input(letters), {"get", "read 4", "unget", "get", "get"},
+        {"a block read within the character buffer", scripted_input(letters), {"get", "read 4", "unget", "get", "get"},
          "a 4:e ok e f good"},
         {"a block read from the start", scripted_input(letters), {"read 10", "get"}, "10:j eof eof"},
-        {"no stale byte after a block read past the chunk", scripted_input(stale),
+        {"no stale byte after a block read past the character buffer", scripted_input(stale),
          {"get", "read 10000", "unget"},
          "A 10000:Z failed bad"},
         {"short reads fill a block", scripted_input(letters, 3), {"read 8", "get", "get", "get"}, "8:h i j eof eof"},
@@ -113,7 +113,7 @@ TEST(StandardInputBuffer, ServesEveryUseOfAStream) {
         {"a read error in mid-block", scripted_input(stale, 1000, 5000), {"read 8192"}, "0:- bad"},
         {"a read error in mid-block, thrown", scripted_input(stale, 1000, 5000), {"read 8192"}, "thrown bad",
          true},
-        {"a read error after the chunk", scripted_input(letters, std::string::npos, 10), {"get", "read 9", "get"},
+        {"a read error after the character buffer", scripted_input(letters, std::string::npos, 10), {"get", "read 9", "get"},
          "a 9:j eof bad"},
     };
     for (const auto& [name, script, operations, expected, bad_in_mask] : cases) {

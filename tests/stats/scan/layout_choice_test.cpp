@@ -6,17 +6,27 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "stats/scan/layout_choice.hpp"
 
 namespace {
 
-constexpr std::size_t block_units = 32;
-constexpr std::size_t block_size = block_units * unit_size;
+constexpr std::size_t block_units = block_size / unit_size;
+
+// A choice that starts in `layout`, timed against `other`.
+layout_choice starting(tally_layout layout, tally_layout other) {
+    return {.layout = layout, .other = other, .trial_places = {}};
+}
+
+// The choice between the table layouts: the pairs, timed against the
+// sub-tables.
+const layout_choice tables_timed = starting(tally_layout::pairs, tally_layout::subtables);
 
 // A processor as a fake clock sees it: counting a unit in pairs costs 64
 // ticks and half a tick for each distinct byte value in it, cheap on text
@@ -189,7 +199,7 @@ TEST(LayoutChoice, CostsLittleMoreThanTheBetterLayoutForced) {
         // chooser that follows the bytes from one that never moves.
         EXPECT_GT(20 * std::max(pairs, subtables), 21 * std::min(pairs, subtables))
             << pattern.name << ": pairs " << pairs << ", sub-tables " << subtables;
-        const clock_ticks chosen = chosen_cost(bytes, *tables, layout_choice{});
+        const clock_ticks chosen = chosen_cost(bytes, *tables, tables_timed);
         EXPECT_LE(20 * chosen, 21 * std::min(pairs, subtables))
             << pattern.name << ": chosen " << chosen << ", pairs " << pairs << ", sub-tables " << subtables;
         tables->fill(0);
@@ -208,14 +218,6 @@ std::size_t trials_until(tally_layout layout, std::size_t trials, layout_choice&
         weighed += fake_reads / 8;
     }
     return weighed;
-}
-
-// A choice that starts in `layout`, timed against `other`.
-layout_choice starting(tally_layout layout, tally_layout other) {
-    layout_choice choice;
-    choice.layout = layout;
-    choice.other = other;
-    return choice;
 }
 
 const char* name_of(tally_layout layout) {
@@ -237,7 +239,6 @@ std::vector<unsigned char> block_of(kind unit_kind) {
 // long history makes it no slower: between the table layouts, and between
 // the vector layout and the pairs, as a 32-bit program times them.
 TEST(LayoutChoice, TurnsAtTheThirdTrialThatItLoses) {
-    const layout_choice tables_timed = starting(tally_layout::pairs, tally_layout::subtables);
     const layout_choice vector_timed = starting(tally_layout::vector, tally_layout::pairs);
     for (const auto& [start, first, then, winner] :
          {std::tuple{tables_timed, kind::text, kind::random, tally_layout::subtables},
@@ -256,36 +257,54 @@ TEST(LayoutChoice, TurnsAtTheThirdTrialThatItLoses) {
     }
 }
 
-// Where a scan starts, by whether the vector layout runs and by the size
-// of the program's pointers, whatever this processor and program are.
-TEST(LayoutChoice, FirstChoiceByVectorLayoutAndPointerSize) {
-    for (const auto& [vector_runs, pointer_size, layout, other] :
-         {std::tuple{true, std::size_t{8}, tally_layout::vector, tally_layout::vector},
-          std::tuple{true, std::size_t{4}, tally_layout::vector, tally_layout::pairs},
-          std::tuple{false, std::size_t{8}, tally_layout::pairs, tally_layout::subtables},
-          std::tuple{false, std::size_t{4}, tally_layout::pairs, tally_layout::subtables}}) {
-        const layout_choice choice = first_choice({}, vector_runs, pointer_size);
+// Where a scan starts, by whether the vector layout runs, by the size of
+// the program's pointers and by the layout that a build forces, if any,
+// whatever this processor, program and build are. A forced layout holds
+// for good; a forced vector layout that does not run gives the pairs.
+TEST(LayoutChoice, FirstChoiceByVectorLayoutPointerSizeAndForcedLayout) {
+    constexpr auto vector = tally_layout::vector;
+    constexpr auto pairs = tally_layout::pairs;
+    constexpr auto subtables = tally_layout::subtables;
+    constexpr std::optional<tally_layout> chosen;
+    for (const auto& [vector_runs, pointer_size, forced, layout, other] :
+         {std::tuple{true, std::size_t{8}, chosen, vector, vector},
+          std::tuple{true, std::size_t{4}, chosen, vector, pairs},
+          std::tuple{false, std::size_t{8}, chosen, pairs, subtables},
+          std::tuple{false, std::size_t{4}, chosen, pairs, subtables},
+          std::tuple{true, std::size_t{4}, std::optional{vector}, vector, vector},
+          std::tuple{false, std::size_t{8}, std::optional{vector}, pairs, pairs},
+          std::tuple{false, std::size_t{4}, std::optional{vector}, pairs, pairs},
+          std::tuple{true, std::size_t{8}, std::optional{pairs}, pairs, pairs},
+          std::tuple{true, std::size_t{4}, std::optional{pairs}, pairs, pairs},
+          std::tuple{true, std::size_t{8}, std::optional{subtables}, subtables, subtables},
+          std::tuple{false, std::size_t{4}, std::optional{subtables}, subtables, subtables}}) {
+        const layout_choice choice = first_choice({}, vector_runs, pointer_size, forced);
         const std::string where = std::string(vector_runs ? "vector layout, " : "no vector layout, ") +
-                                  std::to_string(pointer_size) + "-byte pointers";
+                                  std::to_string(pointer_size) + "-byte pointers, " +
+                                  (forced ? std::string("forced to ") + name_of(*forced) : "chosen");
         EXPECT_EQ(choice.layout, layout) << where << ": starts in " << name_of(choice.layout);
         EXPECT_EQ(choice.other, other) << where << ": timed against " << name_of(choice.other);
     }
 }
 
-// A layout held for good, as the vector one is in a 64-bit program, is
-// never timed: from that program's first choice, blocks of random bytes,
-// each of which could hold a trial, read no clock, and it still holds after
+// A layout held for good, as first_choice holds the vector one in a 64-bit
+// program and any forced one, is never timed: blocks of random bytes, each
+// of which could hold a trial, read no clock, and it still holds after
 // them.
 TEST(LayoutChoice, ALayoutHeldForGoodIsNeverTimed) {
-    const auto tables = std::make_unique<tally_tables>();
-    layout_choice choice = first_choice({}, true, 8);
-    const std::vector<unsigned char> random = block_of(kind::random);
-    fake_reads = 0;
-    for (int blocks = 0; blocks < 64; ++blocks) {
-        tally_block(*tables, choice, random, fake_clock, costed_tally);
+    for (const auto& [held, forced] : {std::pair{tally_layout::vector, std::optional<tally_layout>{}},
+                                       std::pair{tally_layout::pairs, std::optional{tally_layout::pairs}},
+                                       std::pair{tally_layout::subtables, std::optional{tally_layout::subtables}}}) {
+        const auto tables = std::make_unique<tally_tables>();
+        layout_choice choice = first_choice({}, true, 8, forced);
+        const std::vector<unsigned char> random = block_of(kind::random);
+        fake_reads = 0;
+        for (int blocks = 0; blocks < 64; ++blocks) {
+            tally_block(*tables, choice, random, fake_clock, costed_tally);
+        }
+        EXPECT_EQ(fake_reads, 0U) << name_of(held);
+        EXPECT_EQ(choice.layout, held) << name_of(held);
     }
-    EXPECT_EQ(fake_reads, 0U);
-    EXPECT_EQ(choice.layout, tally_layout::vector);
 }
 
 // Trials that the machine slowed, by any amount, do not turn a settled
@@ -294,7 +313,7 @@ TEST(LayoutChoice, TrialsTheMachineSlowedDoNotTurnIt) {
     const std::vector<unsigned char> text = block_of(kind::text);
     for (int slowed_trials = 1; slowed_trials <= most_standing + 1; ++slowed_trials) {
         const auto tables = std::make_unique<tally_tables>();
-        layout_choice choice;
+        layout_choice choice = tables_timed;
         for (int blocks = 0; blocks < 64; ++blocks) {
             tally_block(*tables, choice, text, fake_clock, costed_tally);
         }
@@ -323,7 +342,7 @@ clock_ticks scripted_clock() {
 // clock, and returns the counts.
 
 byte_counts counted_through_choice(const std::vector<unsigned char>& bytes, tally_tables& tables) {
-    layout_choice choice;
+    layout_choice choice = tables_timed;
     for (std::size_t at = 0; at < bytes.size(); at += block_size) {
         tally_block(tables, choice, std::span(bytes).subspan(at, std::min(block_size, bytes.size() - at)),
                     scripted_clock);
@@ -371,7 +390,7 @@ TEST(LayoutChoice, RunsOfOneByteAreNotTimed) {
     const auto tables = std::make_unique<tally_tables>();
     const auto reads_per_block = [&](const std::vector<unsigned char>& block) {
         std::vector<std::size_t> reads;
-        layout_choice choice;
+        layout_choice choice = tables_timed;
         for (int blocks = 0; blocks < 64; ++blocks) {
             fake_reads = 0;
             tally_block(*tables, choice, block, fake_clock, costed_tally);

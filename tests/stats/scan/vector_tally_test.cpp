@@ -4,6 +4,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,13 +13,15 @@
 #include "modelled_vector_tally.hpp"
 #include "stats/scan/layout_choice.hpp"
 #include "stats/scan/tally.hpp"
+#include "stats/scan/vector_extensions_x86.hpp"
 
 namespace {
 
 using byte_string = std::vector<unsigned char>;
 
 // The kernel sorts bytes into bins of 64 values, 4096 bytes at a time, and
-// counts each bin in steps of 4, 2 and 1 vectors of 64.
+// counts each bin in steps of 4, 2 and 1 vectors of 64. The tests' own
+// figure, from which they derive their edges, not the kernel's name for it.
 constexpr std::size_t piece = 4096;
 
 void modelled_tally(tally_tables& tables, std::span<const unsigned char> bytes, tally_layout layout) {
@@ -197,12 +200,11 @@ clock_ticks counting_clock() {
 }
 
 // The scan's first choice where the vector layout runs, with each kernel
-// standing in for the processor's: a program of 8-byte pointers counts
-// every unit in it and never reads the clock; one of 4-byte pointers times
-// it against the pairs. Either way every byte is counted once.
+// standing in for the processor's: where first_choice holds it for good,
+// every unit is counted in it and no clock is read; where it times it
+// against the pairs, both count. Either way every byte is counted once.
 TEST(VectorTally, CountsThroughTheScansFirstChoice) {
     std::mt19937 generator(37);
-    constexpr std::size_t block_size = 32 * unit_size;
     byte_string bytes(8 * block_size + 999);
     for (std::size_t at = 0; at < bytes.size(); ++at) {
         const bool text = at / unit_size % 3 == 0;
@@ -210,7 +212,7 @@ TEST(VectorTally, CountsThroughTheScansFirstChoice) {
     }
     for (const kernel& counter : kernels()) {
         for (const std::size_t pointer_size : {std::size_t{8}, std::size_t{4}}) {
-            layout_choice choice = first_choice(std::minstd_rand(3), true, pointer_size);
+            layout_choice choice = first_choice(std::minstd_rand(3), true, pointer_size, std::nullopt);
             kernel_count = counter.count;
             layouts_counted.clear();
             clock_reads = 0;
@@ -251,8 +253,12 @@ int main(int argc, char** argv) {
     if (vector_layout_runs()) {
         std::cout << "vector kernel: on the processor and on the model, the model held to the processor\n";
     } else {
-        std::cout << "vector kernel: on the model alone, not held to the processor: it lacks AVX-512 F, BW, "
-                     "VBMI, VBMI2, GFNI or BITALG, or its system does not save their registers\n";
+#define NAMED(name) #name
+#define ALSO_NAMED(name) ", " #name
+        std::cout << "vector kernel: on the model alone, not held to the processor: it lacks one of "
+                  << VECTOR_EXTENSIONS(NAMED, ALSO_NAMED) << ", or its system does not save their registers\n";
+#undef NAMED
+#undef ALSO_NAMED
     }
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

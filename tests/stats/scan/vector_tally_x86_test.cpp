@@ -3,6 +3,7 @@
 #include <cpuid.h>
 
 #include <cstdint>
+#include <optional>
 
 #include "stats/scan/layout_choice.hpp"
 #include "stats/scan/tally.hpp"
@@ -44,18 +45,14 @@ TEST(VectorLayout, RunsExactlyWhereTheProcessorHasIt) {
     EXPECT_EQ(vector_layout_runs(), processor_has_vector_layout());
 }
 
-// The scan starts in it on every processor that has it, and on no other:
-// held for good in a 64-bit program, timed against the pairs in a 32-bit
-// one; elsewhere it starts in the pairs, timed against the sub-tables.
+// The scan starts in it on every processor that has it, and on no other,
+// as first_choice says for this program.
 TEST(VectorLayout, TheScanStartsInItExactlyWhereTheProcessorHasIt) {
-    const layout_choice choice = first_choice({});
-    if (processor_has_vector_layout()) {
-        EXPECT_EQ(choice.layout, tally_layout::vector);
-        EXPECT_EQ(choice.other, sizeof(void*) == 8 ? tally_layout::vector : tally_layout::pairs);
-    } else {
-        EXPECT_EQ(choice.layout, tally_layout::pairs);
-        EXPECT_EQ(choice.other, tally_layout::subtables);
-    }
+    const layout_choice choice = first_choice({}, vector_layout_runs(), sizeof(void*), std::nullopt);
+    const layout_choice expected = first_choice({}, processor_has_vector_layout(), sizeof(void*), std::nullopt);
+    EXPECT_EQ(choice.layout, expected.layout);
+    EXPECT_EQ(choice.other, expected.other);
+    EXPECT_EQ(choice.layout == tally_layout::vector, processor_has_vector_layout());
 }
 
 }  // namespace
