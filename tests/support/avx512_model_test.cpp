@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -91,8 +92,17 @@ std::string hex(const model::__m512i& vector) {
     return text;
 }
 
-void expect_same(const model::__m512i& processor, const model::__m512i& modelled, const std::string& what) {
-    ASSERT_EQ(hex(modelled), hex(processor)) << what;
+// The instructions that the model was found to compute otherwise: each is
+// reported at its first mismatch alone, not at every input.
+std::set<std::string> differing;
+
+void expect_same(const model::__m512i& processor, const model::__m512i& modelled, const std::string& instruction,
+                 const std::string& inputs) {
+    if (!differing.contains(instruction) && hex(modelled) != hex(processor)) {
+        differing.insert(instruction);
+        ADD_FAILURE() << instruction << ", " << inputs << ": the model gives " << hex(modelled)
+                      << ", the processor " << hex(processor);
+    }
 }
 
 // Each instruction of one or two vectors, as the processor and the model
@@ -116,10 +126,22 @@ CHECKED(rolv_epi64, _mm512_rolv_epi64(x, y), (model::_mm512_rolv_epi64)(a, b))
 CHECKED(permutexvar_epi8, _mm512_permutexvar_epi8(x, y), (model::_mm512_permutexvar_epi8)(a, b))
 CHECKED(gf2p8affine_0, _mm512_gf2p8affine_epi64_epi8(x, y, 0), (model::_mm512_gf2p8affine_epi64_epi8)(a, b, 0))
 CHECKED(gf2p8affine_5a, _mm512_gf2p8affine_epi64_epi8(x, y, 0x5a), (model::_mm512_gf2p8affine_epi64_epi8)(a, b, 0x5a))
-CHECKED(srli_6, _mm512_srli_epi16(x, 6), (model::_mm512_srli_epi16)(a, 6))
-CHECKED(srli_16, _mm512_srli_epi16(x, 16), (model::_mm512_srli_epi16)(a, 16))
-CHECKED(slli_5, _mm512_slli_epi32(x, 5), (model::_mm512_slli_epi32)(a, 5))
-CHECKED(slli_32, _mm512_slli_epi32(x, 32), (model::_mm512_slli_epi32)(a, 32))
+// The kernel's shift counts, and 0, 1, the lane's width less one, the
+// width, and past it.
+#define CHECKED_SHIFTS(count)                                                                    \
+    CHECKED(srli_##count, _mm512_srli_epi16(x, count), (model::_mm512_srli_epi16)(a, count)) \
+    CHECKED(slli_##count, _mm512_slli_epi32(x, count), (model::_mm512_slli_epi32)(a, count))
+CHECKED_SHIFTS(0)
+CHECKED_SHIFTS(1)
+CHECKED_SHIFTS(5)
+CHECKED_SHIFTS(6)
+CHECKED_SHIFTS(15)
+CHECKED_SHIFTS(16)
+CHECKED_SHIFTS(17)
+CHECKED_SHIFTS(31)
+CHECKED_SHIFTS(32)
+CHECKED_SHIFTS(33)
+#undef CHECKED_SHIFTS
 CHECKED(popcnt, _mm512_popcnt_epi8(x), (model::_mm512_popcnt_epi8)(a))
 // The low 16 bytes of `a`, widened.
 CHECKED(widen, _mm512_cvtepu8_epi32(_mm512_castsi512_si128(x)),
@@ -139,10 +161,20 @@ TEST(Avx512Model, EachInstructionAsTheProcessorHasIt) {
         {"permutexvar_epi8", {processor_permutexvar_epi8, model_permutexvar_epi8}},
         {"gf2p8affine_epi64_epi8, constant 0", {processor_gf2p8affine_0, model_gf2p8affine_0}},
         {"gf2p8affine_epi64_epi8, constant 0x5a", {processor_gf2p8affine_5a, model_gf2p8affine_5a}},
-        {"srli_epi16 by 6", {processor_srli_6, model_srli_6}},
-        {"srli_epi16 by 16", {processor_srli_16, model_srli_16}},
-        {"slli_epi32 by 5", {processor_slli_5, model_slli_5}},
-        {"slli_epi32 by 32", {processor_slli_32, model_slli_32}},
+#define SHIFTS(count)                                                    \
+    {"srli_epi16 by " #count, {processor_srli_##count, model_srli_##count}}, \
+        {"slli_epi32 by " #count, {processor_slli_##count, model_slli_##count}}
+        SHIFTS(0),
+        SHIFTS(1),
+        SHIFTS(5),
+        SHIFTS(6),
+        SHIFTS(15),
+        SHIFTS(16),
+        SHIFTS(17),
+        SHIFTS(31),
+        SHIFTS(32),
+        SHIFTS(33),
+#undef SHIFTS
         {"popcnt_epi8", {processor_popcnt, model_popcnt}},
         {"cvtepu8_epi32", {processor_widen, model_widen}},
     };
@@ -150,8 +182,8 @@ TEST(Avx512Model, EachInstructionAsTheProcessorHasIt) {
     for (const auto& [name, pair] : instructions) {
         for (std::size_t at = 0; at + 1 < vectors.size(); ++at) {
             const auto& [processor, modelled] = pair;
-            expect_same(processor(vectors[at], vectors[at + 1]), modelled(vectors[at], vectors[at + 1]),
-                        name + ", inputs " + std::to_string(at));
+            expect_same(processor(vectors[at], vectors[at + 1]), modelled(vectors[at], vectors[at + 1]), name,
+                        "inputs " + std::to_string(at));
         }
     }
 }
@@ -170,7 +202,7 @@ void expect_ternaries(std::integer_sequence<int, tables...>, const std::vector<m
         const auto& b = vectors[at + 1];
         const auto& c = vectors[at + 2];
         (expect_same(processor_ternary<tables>(a, b, c), (model::_mm512_ternarylogic_epi64)(a, b, c, tables),
-                     "ternarylogic table " + std::to_string(tables)),
+                     "ternarylogic table " + std::to_string(tables), "inputs " + std::to_string(at)),
          ...);
     }
 }
@@ -184,6 +216,18 @@ TEST(Avx512Model, TernaryLogicUnderEveryTable) {
 
 PROCESSOR std::uint64_t processor_compare(const model::__m512i& a, const model::__m512i& b) {
     return _cvtmask64_u64(_mm512_cmpeq_epi8_mask(on_processor(a), on_processor(b)));
+}
+
+PROCESSOR std::uint64_t processor_mask_bits(std::uint64_t bits) {
+    return _cvtmask64_u64(_cvtu64_mask64(bits));
+}
+
+// 16 bytes loaded from `bytes`, and stored where the model can read them.
+PROCESSOR model::__m128i processor_load_128(const std::uint8_t* bytes) {
+    model::__m128i result{};
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(result.bytes.data()),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
+    return result;
 }
 
 PROCESSOR model::__m512i processor_compress(std::uint64_t mask, const model::__m512i& a) {
@@ -243,22 +287,25 @@ TEST(Avx512Model, MasksAndConstantsAsTheProcessorHasThem) {
             partly_equal.bytes[byte] = vectors[at].bytes[byte];
         }
         for (const model::__m512i& other : {vectors[at + 1], partly_equal}) {
-            ASSERT_EQ((model::_mm512_cmpeq_epi8_mask)(vectors[at], other), processor_compare(vectors[at], other))
+            ASSERT_EQ((model::_cvtmask64_u64)((model::_mm512_cmpeq_epi8_mask)(vectors[at], other)),
+                      processor_compare(vectors[at], other))
                 << "cmpeq_epi8_mask, inputs " << at;
         }
     }
     const std::vector<std::uint64_t> all_masks = masks();
     for (std::size_t at = 0; at < all_masks.size(); ++at) {
+        ASSERT_EQ((model::_cvtmask64_u64)(all_masks[at]), processor_mask_bits(all_masks[at]))
+            << "cvtmask64_u64, mask " << at;
         const model::__m512i& vector = vectors[at % vectors.size()];
         expect_same(processor_compress(all_masks[at], vector),
-                    (model::_mm512_maskz_compress_epi8)(all_masks[at], vector), "maskz_compress_epi8, mask " +
-                    std::to_string(at));
+                    (model::_mm512_maskz_compress_epi8)(all_masks[at], vector), "maskz_compress_epi8",
+                    "mask " + std::to_string(at));
         expect_same(processor_masked_load(all_masks[at], vector.bytes.data()),
                     (model::_mm512_maskz_loadu_epi8)(all_masks[at], vector.bytes.data()),
-                    "maskz_loadu_epi8, mask " + std::to_string(at));
+                    "maskz_loadu_epi8", "mask " + std::to_string(at));
     }
     for (int which = 0; which < 4; ++which) {
-        expect_same(processor_constants(which), model_constants(which), "constant " + std::to_string(which));
+        expect_same(processor_constants(which), model_constants(which), "constant " + std::to_string(which), "");
     }
     std::array<std::uint8_t, 128> bytes{};
     for (std::size_t at = 0; at < bytes.size(); ++at) {
@@ -270,8 +317,11 @@ TEST(Avx512Model, MasksAndConstantsAsTheProcessorHasThem) {
         const model::__m512i loaded = processor_load_store(bytes.data() + offset, stored.data() + (63 - offset));
         const model::__m512i modelled = (model::_mm512_loadu_si512)(bytes.data() + offset);
         (model::_mm512_storeu_si512)(modelled_stored.data() + (63 - offset), modelled);
-        expect_same(loaded, modelled, "loadu_si512 at offset " + std::to_string(offset));
+        expect_same(loaded, modelled, "loadu_si512", "offset " + std::to_string(offset));
         ASSERT_EQ(stored, modelled_stored) << "storeu_si512 at offset " << 63 - offset;
+        const auto* const from = reinterpret_cast<const model::__m128i*>(bytes.data() + offset);
+        ASSERT_EQ((model::_mm_loadu_si128)(from).bytes, processor_load_128(bytes.data() + offset).bytes)
+            << "mm_loadu_si128 at offset " << offset;
     }
 }
 

@@ -54,6 +54,18 @@ byte_counts vector_counts(const kernel& counter, std::span<const unsigned char> 
     return counts;
 }
 
+// Whether `counter` counts `bytes` as the plain loop does; a mismatch is
+// reported with what `describe` says of the case. The loops of many cases
+// stop a kernel at its first mismatch and go on with the next kernel, so
+// that a fault shows on the processor and on the model alike, once each.
+template <typename Description>
+bool counts_as_plain_loop(const kernel& counter, std::span<const unsigned char> bytes, const Description& describe) {
+    const byte_counts counts = vector_counts(counter, bytes);
+    const byte_counts expected = reference_counts(bytes);
+    EXPECT_EQ(counts, expected) << counter.where << ": " << describe();
+    return counts == expected;
+}
+
 // Every length up to 300 at every place within a vector, so that the
 // masked load of the tail, the zeros that round a bin up and the bins' last
 // steps meet every remainder. Before each, half a piece of random bytes
@@ -71,14 +83,18 @@ TEST(VectorTally, EveryLengthAtEveryAlignment) {
     }
     const auto scratch = std::make_unique<tally_tables>();
     for (const kernel& counter : kernels()) {
-        for (std::size_t offset = 0; offset < 64; ++offset) {
-            for (std::size_t length = 0; length <= 300; ++length) {
-                counter.count(*scratch, filling, tally_layout::vector);
-                const auto span = std::span(bytes).subspan(offset, length);
-                ASSERT_EQ(vector_counts(counter, span), reference_counts(span))
-                    << counter.where << ": length " << length << " at offset " << offset;
+        [&] {
+            for (std::size_t offset = 0; offset < 64; ++offset) {
+                for (std::size_t length = 0; length <= 300; ++length) {
+                    counter.count(*scratch, filling, tally_layout::vector);
+                    if (!counts_as_plain_loop(counter, std::span(bytes).subspan(offset, length), [&] {
+                            return "length " + std::to_string(length) + " at offset " + std::to_string(offset);
+                        })) {
+                        return;
+                    }
+                }
             }
-        }
+        }();
     }
 }
 
@@ -130,12 +146,16 @@ TEST(VectorTally, BinsFilledToTheirEdges) {
     }
     const std::size_t lengths[] = {64,        128,   192,       256,        320,       448,           piece - 64,
                                    piece - 1, piece, piece + 1, piece + 64, 2 * piece, 2 * piece + 1, 3 * piece + 100};
+    std::vector<std::pair<std::string, byte_string>> cases;
     for (const std::size_t length : lengths) {
         for (const auto& [name, value_at] : kinds) {
-            const byte_string bytes = shaped(length, value_at);
-            for (const kernel& counter : kernels()) {
-                ASSERT_EQ(vector_counts(counter, bytes), reference_counts(bytes))
-                    << counter.where << ": " << name << ", length " << length;
+            cases.emplace_back(name + ", length " + std::to_string(length), shaped(length, value_at));
+        }
+    }
+    for (const kernel& counter : kernels()) {
+        for (const auto& [name, bytes] : cases) {
+            if (!counts_as_plain_loop(counter, bytes, [&name = name] { return name; })) {
+                break;
             }
         }
     }
@@ -169,17 +189,22 @@ TEST(VectorTally, OneValueFarPastTheNarrowCounters) {
 TEST(VectorTally, AgreesWithThePlainLoop) {
     std::mt19937 generator(31);
     std::geometric_distribution<int> geometric(0.05);
-    for (int round = 0; round < 200; ++round) {
-        const std::size_t length = generator() % 20000;
-        byte_string bytes(length);
-        for (unsigned char& byte : bytes) {
+    std::vector<byte_string> rounds(200);
+    for (std::size_t round = 0; round < rounds.size(); ++round) {
+        rounds[round].resize(generator() % 20000);
+        for (unsigned char& byte : rounds[round]) {
             byte = round % 3 == 0   ? static_cast<unsigned char>(generator())
                    : round % 3 == 1 ? static_cast<unsigned char>("the entropy of a stream\n"[generator() % 24])
                                     : static_cast<unsigned char>(std::min(255, geometric(generator)));
         }
-        for (const kernel& counter : kernels()) {
-            ASSERT_EQ(vector_counts(counter, bytes), reference_counts(bytes))
-                << counter.where << ": round " << round << ", length " << length;
+    }
+    for (const kernel& counter : kernels()) {
+        for (std::size_t round = 0; round < rounds.size(); ++round) {
+            if (!counts_as_plain_loop(counter, rounds[round], [&] {
+                    return "round " + std::to_string(round) + ", length " + std::to_string(rounds[round].size());
+                })) {
+                break;
+            }
         }
     }
 }
