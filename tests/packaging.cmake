@@ -14,22 +14,19 @@ if(ENTROPY_PROJECT_CHECKS)
 endif()
 set(packages ${PROJECT_BINARY_DIR}/packages)
 if(WIN32)
-    entropy_add_test(package.zip COMMAND ${check_package} zip ${packages} ${CMAKE_CROSSCOMPILING_EMULATOR})
-    if(TEST package.zip)
-        set_tests_properties(package.zip PROPERTIES FIXTURES_REQUIRED "package;wine")
-    endif()
+    entropy_add_test(package.zip COMMAND ${check_package} zip ${packages} ${CMAKE_CROSSCOMPILING_EMULATOR}
+        PROPERTIES FIXTURES_REQUIRED package)
 else()
-    entropy_add_test(package.deb COMMAND ${check_package} deb ${packages} ${CMAKE_CROSSCOMPILING_EMULATOR})
+    entropy_add_test(package.deb COMMAND ${check_package} deb ${packages} ${CMAKE_CROSSCOMPILING_EMULATOR}
+        PROPERTIES FIXTURES_REQUIRED package)
     # The .tar.gz's static program runs with no C library: under QEMU with
     # no target root, or here in a root that holds the program alone.
     set(emulator_alone "")
     if(CMAKE_CROSSCOMPILING_EMULATOR)
         set(emulator_alone ${QEMU_PROGRAM})
     endif()
-    entropy_add_test(package.tgz COMMAND ${check_package} tgz ${packages} ${emulator_alone})
-    if(TEST package.deb)
-        set_tests_properties(package.deb package.tgz PROPERTIES FIXTURES_REQUIRED package)
-    endif()
+    entropy_add_test(package.tgz COMMAND ${check_package} tgz ${packages} ${emulator_alone}
+        PROPERTIES FIXTURES_REQUIRED package)
 
     set(manual_page ${PROJECT_BINARY_DIR}/packaging/entropy.1)
     add_test(NAME doc.manual_page

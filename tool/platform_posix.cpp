@@ -12,6 +12,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "tool/pipe_size.hpp"
 #include "tool/platform.hpp"
 
 namespace {
@@ -36,20 +37,13 @@ int largest_pipe_size() {
     return std::clamp(size, 0, 1 << 30);
 }
 
-// A Linux pipe holds 64 KiB unless it is raised, and its writer and its
-// reader then wake each other for every 64 KiB, which costs far more than
-// counting them where a switch of context is dear, as in a virtual
-// machine. The pipe is raised towards the largest size, halving it where
-// the system refuses (as once a user's pipes hold too much), and never
-// lowered; where no size is taken it stays as it was.
+// Standard input's pipe, raised as raised_pipe_size says.
 void raise_pipe_size() {
     // fcntl takes its argument as C's variadic functions do.
     const int current = fcntl(STDIN_FILENO, F_GETPIPE_SZ);  // NOLINT(cppcoreguidelines-pro-type-vararg)
-    for (int size = largest_pipe_size(); current > 0 && size > current; size /= 2) {
-        if (fcntl(STDIN_FILENO, F_SETPIPE_SZ, size) >= 0) {  // NOLINT(cppcoreguidelines-pro-type-vararg)
-            return;
-        }
-    }
+    static_cast<void>(raised_pipe_size(current, largest_pipe_size(), [](int size) {
+        return fcntl(STDIN_FILENO, F_SETPIPE_SZ, size) >= 0;  // NOLINT(cppcoreguidelines-pro-type-vararg)
+    }));
 }
 
 }  // namespace

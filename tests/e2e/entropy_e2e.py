@@ -325,25 +325,13 @@ def largest_pipe_size():
 
 def cases_pipes():
     """A pipe on standard input is raised to the system's largest size, which
-    changes nothing in the report; where the system refuses that size (a
-    preloaded fcntl, ENTROPY_REFUSING_PIPE_SIZE), to half of it, and so on;
-    where it refuses every size, it stays as it was made."""
+    changes nothing in the report (what the system refuses is the unit
+    test's, tests/tool/pipe_size_test.cpp)."""
     data = random.Random(13).randbytes(3000000)
-    refusing = {"LD_PRELOAD": os.environ["ENTROPY_REFUSING_PIPE_SIZE"]}
-    # A quarter of the largest size allowed, above the 64 KiB a pipe is
-    # made with: two halvings of the largest size reach it.
-    quarter = max(largest_pipe_size() // 4, 1 << 17)
-    allowing_a_quarter = dict(refusing, ENTROPY_PIPE_SIZE_ALLOWED=str(quarter))
     return [
         Case("a writer of odd sizes with pauses", stdin="odd_writes", data=data, out=report_of(data)),
         Case("the pipe is raised to the largest size", stdin="sized_pipe", data=data, out=report_of(data),
              pipe_size=largest_pipe_size()),
-        Case("a pipe the system will not raise", stdin="sized_pipe", data=data, out=report_of(data),
-             pipe_size=65536, env=refusing),
-        Case("a pipe the system raises to a quarter of the largest size", stdin="sized_pipe", data=data,
-             out=report_of(data), pipe_size=quarter, env=allowing_a_quarter),
-        Case("a writer of odd sizes, the pipe not raised", stdin="odd_writes", data=data, out=report_of(data),
-             env=refusing),
     ]
 
 
@@ -450,11 +438,11 @@ def run_measured(command, case, workdir):
         return result, int(lines.read().split()[-1])
 
 
-def check(command, case, workdir, line_end):
+def check(command, case, workdir, line_end, sanitized):
     problems = []
     if case.address_spaces:
         return memory_problems(command, case, line_end)
-    if case.same_memory and not os.environ.get("ENTROPY_E2E_SANITIZED"):
+    if case.same_memory and not sanitized:
         _, small = run_measured(command, Case("small", stdin="pipe", data=b"aab"), workdir)
         (out, err, status), large = run_measured(command, case, workdir)
         # A long input also touches what three bytes leave alone: the whole
@@ -480,13 +468,19 @@ def check(command, case, workdir, line_end):
 
 
 def main():
+    """entropy_e2e.py GROUP [--sanitized] -- COMMAND...: --sanitized says that
+    the program's memory is a sanitizer's, which no case holds to a figure."""
     separator = sys.argv.index("--")
-    group, command = sys.argv[1], [word for word in sys.argv[separator + 1:] if word]
+    group, options = sys.argv[1], sys.argv[2:separator]
+    command = [word for word in sys.argv[separator + 1:] if word]
+    sanitized = options == ["--sanitized"]
+    if options not in ([], ["--sanitized"]):
+        sys.exit("unknown options: %s" % " ".join(options))
     line_end = "\r\n" if command[-1].endswith(".exe") else "\n"
     passed = failed = 0
     with tempfile.TemporaryDirectory() as workdir:
         for case in GROUPS[group]():
-            problems = check(command, case, workdir, line_end)
+            problems = check(command, case, workdir, line_end, sanitized)
             if problems:
                 failed += 1
                 print("FAIL %s: %s" % (case.name, "; ".join(problems)))
