@@ -17,7 +17,7 @@ import sys
 import tempfile
 import threading
 import time
-from dataclasses import dataclass, field
+from dataclasses import dataclass, field, replace
 from decimal import ROUND_HALF_UP, Decimal
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
@@ -78,8 +78,9 @@ class Case:
     pipe_size: int = 0           # the size a sized_pipe must have once the program has started
     pipe_sizes: list = field(default_factory=list)  # a sized_pipe's sizes: when made, when written
     same_memory: bool = False    # peak memory as for a three-byte input
-    address_spaces: tuple = ()   # run once under each limit of address space, in bytes past what the program
-                                 # holds when it first waits for input
+    limited: bool = False        # run under limits of address space: the report or the error (memory_problems)
+    address_space: int = -1      # a limit of address space, in bytes past what the program holds when it
+                                 # first waits for input; -1: none
 
 
 def run(command, case, workdir):
@@ -159,6 +160,8 @@ def run(command, case, workdir):
             os.close(handle)
         elif hasattr(handle, "close"):
             handle.close()
+    if case.address_space >= 0:
+        limit_once_waiting(process, case.address_space)
     if case.repeat > 1:
         # The program's output is one short line, so feeding first cannot block.
         feed(process.stdin, case.data, case.repeat)
@@ -355,71 +358,77 @@ def cases_large():
 
 
 def cases_memory():
-    """Under every limit of address space from what the program holds once
-    it waits for its input up to well past what it needs: the report, or
-    out of memory's one error line and status 1; never a signal, never a
-    silent status."""
+    """Under limits of address space from what the program holds once it
+    waits for its input to a few steps past its first report: the report,
+    or out of memory's one error line and status 1; never a signal, never a
+    silent status (memory_problems)."""
     data = random.Random(17).randbytes(300000)
-    return [Case("a pipe under every limit of address space", stdin="pipe", data=data, out=report_of(data),
-                 address_spaces=tuple(range(0, 2048 << 10, 16 << 10)))]
+    return [Case("a pipe under limits of address space", stdin="pipe", data=data, out=report_of(data),
+                 err="std::bad_alloc", status=1, limited=True)]
 
 
-# The number of the read system call, by the program's ELF machine, as
-# /proc/PID/syscall names it: x86-64; 32-bit x86, ARM, POWER and IBM Z;
-# 64-bit ARM and RISC-V.
-READ_SYSCALL = {62: 0, 3: 3, 40: 3, 21: 3, 22: 3, 183: 63, 243: 63}
+class NeverWaited(Exception):
+    """The program ended, or took a minute, before it waited for its input."""
 
 
-def read_syscall_of(program):
-    with open(program, "rb") as elf:
-        header = elf.read(20)
-    return READ_SYSCALL[int.from_bytes(header[18:20], "little" if header[5] == 1 else "big")]
+# The program's first read of its input: descriptor 0, into the scan's
+# whole block of 128 KiB (the test's own figure), as /proc/PID/syscall shows
+# its arguments while it waits, whatever the system call's number.
+FIRST_READ = re.compile(r"^\d+ 0x0 0x[0-9a-f]+ 0x20000 ")
 
 
-def run_limited_once_reading(command, case, extra):
-    """Runs the case with its input on a pipe, and limits the program's
-    address space only once it is running: when it waits in its first read
-    of standard input, a fact read from /proc, the limit is set to what it
-    then holds and `extra` bytes more, and the input is written. So every
-    failure is the program's own, never the system loader's or the C
-    library's start-up. Returns (stdout bytes, stderr bytes, status)."""
-    process = subprocess.Popen(list(command), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE)
-    waiting = "%d 0x0 " % read_syscall_of(command[-1])
+def limit_once_waiting(process, extra):
+    """Limits the program's address space once it waits in its first read of
+    standard input, so that every failure is the program's own, never the
+    system loader's or the C library's start-up: to what it then holds and
+    `extra` bytes more."""
     deadline = time.monotonic() + 60
     while True:
         with open("/proc/%d/syscall" % process.pid) as syscall:
-            if syscall.read().startswith(waiting):
+            if FIRST_READ.match(syscall.read()):
                 break
         if time.monotonic() > deadline or process.poll() is not None:
             process.kill()
-            out, err = process.communicate()
-            return out, err, "never waited for its input"
+            process.communicate()
+            raise NeverWaited()
         time.sleep(0.001)
     with open("/proc/%d/status" % process.pid) as status:
         held = int(re.search(r"^VmSize:\s+(\d+) kB", status.read(), re.M).group(1)) << 10
     resource.prlimit(process.pid, resource.RLIMIT_AS, (held + extra, held + extra))
-    out, err = process.communicate(case.data, timeout=300)
-    return out, err, process.returncode
 
 
-def memory_problems(command, case, line_end):
-    """Runs the case under each of its limits; what each ended with, where
-    it is neither the report nor out of memory's error line with status 1;
-    and that the limits reached from where the program runs out to where it
-    reports."""
+# The limits' step, how many steps past the first report are run, and the
+# most past what the program holds that it may need to report.
+MEMORY_STEP = 16 << 10
+MEMORY_STEPS_PAST_REPORT = 4
+MEMORY_MOST_EXTRA = 4 << 20
+
+
+def memory_problems(command, case, workdir, line_end):
+    """Runs the case under limits from what the program holds once it waits
+    for its input, in steps, to a few steps past its first report: each run
+    must end in the case's report, or in its error line with its status,
+    and both must be seen."""
     problems = []
     seen = set()
-    out_of_memory = ("Error: std::bad_alloc" + line_end).encode()
-    for extra in case.address_spaces:
-        out, err, status = run_limited_once_reading(command, case, extra)
+    expected_err = ("Error: " + case.err + line_end).encode()
+    extra = 0
+    steps_past_report = 0
+    while steps_past_report < MEMORY_STEPS_PAST_REPORT and extra <= MEMORY_MOST_EXTRA:
+        try:
+            out, err, status = run(command, replace(case, address_space=extra), workdir)
+        except NeverWaited:
+            return problems + ["under %d KiB more than it held: never waited for its input" % (extra >> 10)]
         if status == 0 and out == case.out and not err:
             seen.add("report")
-        elif status == 1 and not out and err == out_of_memory:
+        elif status == case.status and not out and err == expected_err:
             seen.add("out of memory")
         else:
             problems.append("under %d KiB more than it held: status %r, standard output %r, standard error %r"
                             % (extra >> 10, status, out[:100], err[:200]))
+        if "report" in seen:
+            steps_past_report += 1
+        extra += MEMORY_STEP
     if seen != {"report", "out of memory"}:
         problems.append("the limits never reached both a report and out of memory: %s" % ", ".join(sorted(seen)))
     return problems
@@ -440,8 +449,8 @@ def run_measured(command, case, workdir):
 
 def check(command, case, workdir, line_end, sanitized):
     problems = []
-    if case.address_spaces:
-        return memory_problems(command, case, line_end)
+    if case.limited:
+        return memory_problems(command, case, workdir, line_end)
     if case.same_memory and not sanitized:
         _, small = run_measured(command, Case("small", stdin="pipe", data=b"aab"), workdir)
         (out, err, status), large = run_measured(command, case, workdir)
