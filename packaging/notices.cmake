@@ -1,9 +1,9 @@
-# The notices of what a package's program links in: for each library that
-# the compiler links into it, the copyright file of the Debian package that
-# holds that library, found with dpkg-query and named after its doc folder
-# (gcc-12-base.copyright, libc6-dev.copyright); and a summary, NOTICES,
-# that says what the program holds under which licence, and for a program
-# linked with the C library statically how to relink it.
+# Finds the notices of what a package's program links in: for each library
+# that the compiler links into it, the Debian package that holds it
+# (dpkg-query), that package's copyright file, copied and named after its
+# doc folder (gcc-12-base.copyright, libc6-dev.copyright), and its source
+# package. Each package's NOTICES, which packaging/CMakeLists.txt writes,
+# names them.
 
 # Sets `out` to the Debian package that holds `library`, as the compiler
 # names it (libstdc++.a, libc.a); configuring stops where none does.
