@@ -13,12 +13,22 @@
 # packages reachable, with 1. The routes run with the environment of a
 # user's login shell, not the caller's, and fail if their builds took
 # warnings as errors from anywhere.
-# Usage: scripts/check-readme-route.sh [RELEASE [ROOT_DIR]]
+# With --project-checks, a step of its own follows the routes in the same
+# root: the native build's tests with the project's checks and every
+# warning an error, with the release's compiler, clang-tidy, cppcheck and
+# lintian (the checks route of scripts/packages.txt), so that a newer
+# release's checker finds what it finds here first.
+# Usage: scripts/check-readme-route.sh [--project-checks] [RELEASE [ROOT_DIR]]
 #   RELEASE: a Debian suite (bookworm, trixie, testing; bookworm by default)
 #   ROOT_DIR: where the root is made, left in place to look at (by default
 #   it is made in a scratch folder and removed)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+project_checks=false
+if [[ ${1:-} == --project-checks ]]; then
+    project_checks=true
+    shift
+fi
 release=${1:-bookworm}
 
 # Left out with one line: a failure under CI, where every lane must run.
@@ -102,3 +112,19 @@ env -i "${user_environment[@]}" chroot "$root" /bin/bash -euo pipefail -c "
     built_as_users_build
 "
 echo "README routes on $release: passed"
+if $project_checks; then
+    read -ra checks_packages <<< "$(sed -n 's/^checks: //p' scripts/packages.txt)"
+    env -i "${user_environment[@]}" chroot "$root" /bin/bash -euo pipefail -c "
+        cd /home/user/entropy
+        export DEBIAN_FRONTEND=noninteractive ENTROPY_PROJECT_CHECKS=ON ENTROPY_WARNINGS_AS_ERRORS=ON
+        export PYTHONDONTWRITEBYTECODE=1 CTEST_PARALLEL_LEVEL=\$(nproc)
+        apt-get install -y ${checks_packages[*]}
+        clang-tidy --version | grep -i version
+        cppcheck --version
+        lintian --version
+        cmake --preset native --fresh
+        cmake --build --preset native
+        ctest --preset native -LE ceiling
+    "
+    echo "The project's checks on $release: passed"
+fi

@@ -6,7 +6,8 @@
 # valgrind, lints the code and runs the proofs; the native build again
 # under the address and undefined-behaviour sanitizers, and the fuzzers.
 # Beside them, the README's routes on minimal roots of Debian 13 and
-# testing, with each one's g++ and clang++. Last, that the nine builds print
+# testing, with each one's g++ and clang++, and on Debian 13's root the
+# native build's project checks with its checkers. Last, that the nine builds print
 # the same for the same inputs, and that trees at other paths build the
 # same release bytes.
 # Usage: scripts/run-tests.sh
@@ -41,7 +42,10 @@ export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 run_builds() {
     local preset
     for preset in "$@"; do
-        if [[ $preset == route-* ]]; then
+        if [[ $preset == route-*+checks ]]; then
+            preset=${preset%+checks}
+            scripts/check-readme-route.sh --project-checks "${preset#route-}" || return 1
+        elif [[ $preset == route-* ]]; then
             scripts/check-readme-route.sh "${preset#route-}" || return 1
         elif [[ $preset == *-release ]]; then
             cmake --workflow --preset "$preset" --fresh || return 1
@@ -61,7 +65,7 @@ lanes=("native-release sanitize"
        "windows-x64-release windows-x86-release linux-x86"
        "linux-arm64-release linux-armhf-release linux-s390x"
        "linux-riscv64-release linux-ppc64el-release fuzz"
-       "route-trixie" "route-testing")
+       "route-trixie+checks" "route-testing")
 logs=build/test-logs
 rm -rf "$logs"
 mkdir -p "$logs"

@@ -5,13 +5,14 @@ tools and files that the tests require (each `required_tool` and
 `required_file` call in the tests' scripts, with its package), and the
 cross toolchains.
 
-- Every route but the test command's is in the README or BUILDING.md, as
+- Every route but the test command's two (test, checks) is in the README or BUILDING.md, as
   the line `sudo apt-get install -y LIST`, word for word, once; the test command installs
   the test route's list from the file, and keeps none of its own.
 - Every route holds the build's packages, and every package that a test
   requires, but those of the checks that its builds do not run; a Linux
   cross route holds its cross compiler and QEMU, a Windows route its
-  MinGW-w64 compiler and Wine; the test route holds every route's packages.
+  MinGW-w64 compiler and Wine; the checks route the native release
+  route's and the lint's; the test route holds every route's packages.
 
 Prints what parts, and "checked: the package lists hold" when nothing does.
 
@@ -80,7 +81,7 @@ def main():
     for name, packages in routes.items():
         if len(set(packages)) != len(packages):
             problems.append("route %s names a package twice" % name)
-        if name != "test" and readme_lines.count("sudo apt-get install -y " + " ".join(packages)) != 1:
+        if name not in ("test", "checks") and readme_lines.count("sudo apt-get install -y " + " ".join(packages)) != 1:
             problems.append("README.md and BUILDING.md have no line, or more than one, that installs the %s "
                             "route's list" % name)
     if "scripts/packages.txt" not in test_command or re.search(r"^packages=\(", test_command, re.M):
@@ -95,6 +96,9 @@ def main():
                            if name == "test" or not (name.startswith("release-windows") and package in LINUX_ONLY)})
         if name.startswith("release-"):
             needed.update({package: ["its toolchain"] for package in toolchain_packages(root, name)})
+        if name == "checks":
+            needed.update({package: ["the native release route"] for package in routes["release-native"]})
+            needed.update({package: ["the lint"] for package in ("clang-tidy", "cppcheck")})
         if name == "test":
             needed.update({package: ["route " + other] for other in routes for package in routes[other]})
         for package, users in sorted(needed.items()):

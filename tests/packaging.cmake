@@ -28,6 +28,15 @@ else()
     entropy_add_test(package.tgz COMMAND ${check_package} tgz ${packages} ${emulator_alone}
         PROPERTIES FIXTURES_REQUIRED package)
 
+    # The .tar.gz's NOTICES names the commit, and its route relinks the
+    # program with another C library, followed as written.
+    if(NOT CMAKE_CROSSCOMPILING)
+        entropy_add_test(package.relink SLOW
+            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/packaging/check_relink.py ${packages}
+                    ${PROJECT_SOURCE_DIR} ${CMAKE_CXX_COMPILER}
+            PROPERTIES FIXTURES_REQUIRED package PASS_REGULAR_EXPRESSION "relinked as NOTICES says: ok")
+    endif()
+
     set(manual_page ${PROJECT_BINARY_DIR}/packaging/entropy.1)
     add_test(NAME doc.manual_page
         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/packaging/check_manual_page.py ${manual_page})
