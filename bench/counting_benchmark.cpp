@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/inputs.hpp"
 #include "stats/stats.hpp"
 #include "stats/scan/layout_choice.hpp"
 #include "stats/scan/tally.hpp"
@@ -19,31 +20,10 @@ namespace {
 
 constexpr std::int64_t input_size = 64 << 20;
 
-std::vector<unsigned char> make_input(int kind) {
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(input_size));
-    std::mt19937_64 generator(1);
-    if (kind == 0) {
-        for (unsigned char& byte : bytes) {
-            byte = static_cast<unsigned char>(generator());
-        }
-    } else if (kind == 1) {
-        std::fill(bytes.begin(), bytes.end(), 'A');
-    } else {
-        const std::string words[] = {"the ", "entropy ", "of ", "a ", "stream\n", "is ", "measured ", "in ", "bits. "};
-        std::size_t at = 0;
-        while (at < bytes.size()) {
-            for (const char letter : words[generator() % std::size(words)]) {
-                if (at < bytes.size()) {
-                    bytes[at++] = static_cast<unsigned char>(letter);
-                }
-            }
-        }
-    }
-    return bytes;
-}
-
 const std::vector<unsigned char>& input(int kind) {
-    static const std::vector<unsigned char> inputs[] = {make_input(0), make_input(1), make_input(2)};
+    static const std::vector<unsigned char> inputs[] = {
+        make_input(input_kind::uniform, input_size), make_input(input_kind::repeated, input_size),
+        make_input(input_kind::text, input_size)};
     return inputs[kind];
 }
 

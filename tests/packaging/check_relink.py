@@ -22,12 +22,14 @@ INPUTS = [b"aab", bytes(range(256)) * 300, b"\x00" * 100000 + b"entropy"]
 
 
 def source_commit(source):
-    """The tree's commit, from git in a clone, else from the archived file."""
-    found = subprocess.run(["git", "-C", source, "rev-parse", "HEAD"], capture_output=True, text=True)
-    if found.returncode == 0 and os.path.samefile(
-            subprocess.run(["git", "-C", source, "rev-parse", "--show-toplevel"], capture_output=True,
-                           text=True).stdout.strip() or "/", source):
-        return found.stdout.strip()
+    """The tree's commit: from git in a clone of its own, else (a source
+    archive, or no git installed) from the file that git archive fills in."""
+    if shutil.which("git"):
+        found = subprocess.run(["git", "-C", source, "rev-parse", "--show-toplevel", "HEAD"],
+                               capture_output=True, text=True)
+        lines = found.stdout.split()
+        if found.returncode == 0 and len(lines) == 2 and os.path.samefile(lines[0], source):
+            return lines[1]
     with open(os.path.join(source, "packaging", "commit")) as archived:
         return archived.read().strip()
 
