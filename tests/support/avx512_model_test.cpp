@@ -195,15 +195,25 @@ PROCESSOR model::__m512i processor_ternary(const model::__m512i& a, const model:
     return on_model(_mm512_ternarylogic_epi64(on_processor(a), on_processor(b), on_processor(c), table));
 }
 
+using ternary = model::__m512i (*)(const model::__m512i&, const model::__m512i&, const model::__m512i&);
+
+// The processor's function under each table, in the table's order.
 template <int... tables>
-void expect_ternaries(std::integer_sequence<int, tables...>, const std::vector<model::__m512i>& vectors) {
-    for (std::size_t at = 0; at + 2 < vectors.size(); at += 7) {
-        const auto& a = vectors[at];
-        const auto& b = vectors[at + 1];
-        const auto& c = vectors[at + 2];
-        (expect_same(processor_ternary<tables>(a, b, c), (model::_mm512_ternarylogic_epi64)(a, b, c, tables),
-                     "ternarylogic table " + std::to_string(tables), "inputs " + std::to_string(at)),
-         ...);
+constexpr std::array<ternary, sizeof...(tables)> processor_ternaries(std::integer_sequence<int, tables...>) {
+    return {processor_ternary<tables>...};
+}
+
+void expect_ternaries(const std::vector<model::__m512i>& vectors) {
+    constexpr auto processors = processor_ternaries(std::make_integer_sequence<int, 256>{});
+    for (int table = 0; table < 256; ++table) {
+        for (std::size_t at = 0; at + 2 < vectors.size(); at += 7) {
+            const auto& a = vectors[at];
+            const auto& b = vectors[at + 1];
+            const auto& c = vectors[at + 2];
+            expect_same(processors[static_cast<std::size_t>(table)](a, b, c),
+                        (model::_mm512_ternarylogic_epi64)(a, b, c, table), "ternarylogic table " + std::to_string(table),
+                        "inputs " + std::to_string(at));
+        }
     }
 }
 
@@ -211,7 +221,7 @@ TEST(Avx512Model, TernaryLogicUnderEveryTable) {
     if (!vector_layout_runs()) {
         GTEST_SKIP() << "this processor lacks the instructions";
     }
-    expect_ternaries(std::make_integer_sequence<int, 256>{}, inputs());
+    expect_ternaries(inputs());
 }
 
 PROCESSOR std::uint64_t processor_compare(const model::__m512i& a, const model::__m512i& b) {
