@@ -92,6 +92,14 @@ std::string hex(const model::__m512i& vector) {
     return text;
 }
 
+// `text` and `number`, appended: GCC 12 takes a literal put before a
+// string for an overlapping copy (-Wrestrict, GCC bug 105329).
+template <typename integer>
+std::string numbered(std::string text, integer number) {
+    text += std::to_string(number);
+    return text;
+}
+
 // The instructions that the model was found to compute otherwise: each is
 // reported at its first mismatch alone, not at every input.
 std::set<std::string> differing;
@@ -128,9 +136,10 @@ CHECKED(gf2p8affine_0, _mm512_gf2p8affine_epi64_epi8(x, y, 0), (model::_mm512_gf
 CHECKED(gf2p8affine_5a, _mm512_gf2p8affine_epi64_epi8(x, y, 0x5a), (model::_mm512_gf2p8affine_epi64_epi8)(a, b, 0x5a))
 // The kernel's shift counts, and 0, 1, the lane's width less one, the
 // width, and past it.
-#define CHECKED_SHIFTS(count)                                                                    \
-    CHECKED(srli_##count, _mm512_srli_epi16(x, count), (model::_mm512_srli_epi16)(a, count)) \
-    CHECKED(slli_##count, _mm512_slli_epi32(x, count), (model::_mm512_slli_epi32)(a, count))
+#define CHECKED_SHIFTS(count)                                                                      \
+    CHECKED(srli_##count, _mm512_srli_epi16(x, count), (model::_mm512_srli_epi16)(a, count))   \
+    CHECKED(slli_##count, _mm512_slli_epi32(x, count), (model::_mm512_slli_epi32)(a, count))   \
+    CHECKED(srli64_##count, _mm512_srli_epi64(x, count), (model::_mm512_srli_epi64)(a, count))
 CHECKED_SHIFTS(0)
 CHECKED_SHIFTS(1)
 CHECKED_SHIFTS(5)
@@ -141,6 +150,11 @@ CHECKED_SHIFTS(17)
 CHECKED_SHIFTS(31)
 CHECKED_SHIFTS(32)
 CHECKED_SHIFTS(33)
+CHECKED_SHIFTS(8)
+CHECKED_SHIFTS(56)
+CHECKED_SHIFTS(63)
+CHECKED_SHIFTS(64)
+CHECKED_SHIFTS(65)
 #undef CHECKED_SHIFTS
 CHECKED(popcnt, _mm512_popcnt_epi8(x), (model::_mm512_popcnt_epi8)(a))
 // The low 16 bytes of `a`, widened.
@@ -161,9 +175,10 @@ TEST(Avx512Model, EachInstructionAsTheProcessorHasIt) {
         {"permutexvar_epi8", {processor_permutexvar_epi8, model_permutexvar_epi8}},
         {"gf2p8affine_epi64_epi8, constant 0", {processor_gf2p8affine_0, model_gf2p8affine_0}},
         {"gf2p8affine_epi64_epi8, constant 0x5a", {processor_gf2p8affine_5a, model_gf2p8affine_5a}},
-#define SHIFTS(count)                                                    \
-    {"srli_epi16 by " #count, {processor_srli_##count, model_srli_##count}}, \
-        {"slli_epi32 by " #count, {processor_slli_##count, model_slli_##count}}
+#define SHIFTS(count)                                                          \
+    {"srli_epi16 by " #count, {processor_srli_##count, model_srli_##count}},       \
+        {"slli_epi32 by " #count, {processor_slli_##count, model_slli_##count}},   \
+        {"srli_epi64 by " #count, {processor_srli64_##count, model_srli64_##count}}
         SHIFTS(0),
         SHIFTS(1),
         SHIFTS(5),
@@ -174,6 +189,11 @@ TEST(Avx512Model, EachInstructionAsTheProcessorHasIt) {
         SHIFTS(31),
         SHIFTS(32),
         SHIFTS(33),
+        SHIFTS(8),
+        SHIFTS(56),
+        SHIFTS(63),
+        SHIFTS(64),
+        SHIFTS(65),
 #undef SHIFTS
         {"popcnt_epi8", {processor_popcnt, model_popcnt}},
         {"cvtepu8_epi32", {processor_widen, model_widen}},
@@ -183,7 +203,7 @@ TEST(Avx512Model, EachInstructionAsTheProcessorHasIt) {
         for (std::size_t at = 0; at + 1 < vectors.size(); ++at) {
             const auto& [processor, modelled] = pair;
             expect_same(processor(vectors[at], vectors[at + 1]), modelled(vectors[at], vectors[at + 1]), name,
-                        "inputs " + std::to_string(at));
+                        numbered("inputs ", at));
         }
     }
 }
@@ -211,8 +231,8 @@ void expect_ternaries(const std::vector<model::__m512i>& vectors) {
             const auto& b = vectors[at + 1];
             const auto& c = vectors[at + 2];
             expect_same(processors[static_cast<std::size_t>(table)](a, b, c),
-                        (model::_mm512_ternarylogic_epi64)(a, b, c, table), "ternarylogic table " + std::to_string(table),
-                        "inputs " + std::to_string(at));
+                        (model::_mm512_ternarylogic_epi64)(a, b, c, table), numbered("ternarylogic table ", table),
+                        numbered("inputs ", at));
         }
     }
 }
@@ -309,13 +329,13 @@ TEST(Avx512Model, MasksAndConstantsAsTheProcessorHasThem) {
         const model::__m512i& vector = vectors[at % vectors.size()];
         expect_same(processor_compress(all_masks[at], vector),
                     (model::_mm512_maskz_compress_epi8)(all_masks[at], vector), "maskz_compress_epi8",
-                    "mask " + std::to_string(at));
+                    numbered("mask ", at));
         expect_same(processor_masked_load(all_masks[at], vector.bytes.data()),
                     (model::_mm512_maskz_loadu_epi8)(all_masks[at], vector.bytes.data()),
-                    "maskz_loadu_epi8", "mask " + std::to_string(at));
+                    "maskz_loadu_epi8", numbered("mask ", at));
     }
     for (int which = 0; which < 4; ++which) {
-        expect_same(processor_constants(which), model_constants(which), "constant " + std::to_string(which), "");
+        expect_same(processor_constants(which), model_constants(which), "constant", numbered("", which));
     }
     std::array<std::uint8_t, 128> bytes{};
     for (std::size_t at = 0; at < bytes.size(); ++at) {
@@ -327,7 +347,7 @@ TEST(Avx512Model, MasksAndConstantsAsTheProcessorHasThem) {
         const model::__m512i loaded = processor_load_store(bytes.data() + offset, stored.data() + (63 - offset));
         const model::__m512i modelled = (model::_mm512_loadu_si512)(bytes.data() + offset);
         (model::_mm512_storeu_si512)(modelled_stored.data() + (63 - offset), modelled);
-        expect_same(loaded, modelled, "loadu_si512", "offset " + std::to_string(offset));
+        expect_same(loaded, modelled, "loadu_si512", numbered("offset ", offset));
         ASSERT_EQ(stored, modelled_stored) << "storeu_si512 at offset " << 63 - offset;
         const auto* const from = reinterpret_cast<const model::__m128i*>(bytes.data() + offset);
         ASSERT_EQ((model::_mm_loadu_si128)(from).bytes, processor_load_128(bytes.data() + offset).bytes)
