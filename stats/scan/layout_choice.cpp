@@ -119,13 +119,30 @@ void tally_block(tally_tables& tables, layout_choice& choice, std::span<const un
         count(tables, half, layout);
         trial_ticks[part] = ticks_between(start, clock());
     };
+    // The units from `held_from` to `held_to` that the layout in use counts,
+    // counted in one call: a layout counts a long span at a lower cost a
+    // byte than units one at a time (the vector layout's pieces are longer
+    // than a unit).
+    std::size_t held_from = 0;
+    std::size_t held_to = 0;
+    const auto count_held = [&] {
+        if (held_to > held_from) {
+            count(tables, block.subspan(held_from, held_to - held_from), held);
+        }
+        held_from = held_to;
+    };
     for (std::size_t index = 0; index < units; ++index) {
-        const auto unit = block.subspan(index * unit_size).first<unit_size>();
+        const std::size_t start = index * unit_size;
+        const auto unit = block.subspan(start).first<unit_size>();
         if (tally_if_run(tables, unit)) {
             continue;
         }
         if (index < trial_start || trial_unit == trial_units) {
-            count(tables, unit, held);
+            if (held_to != start) {
+                count_held();
+                held_from = start;
+            }
+            held_to = start + unit_size;
             continue;
         }
         if (trial_unit == 0) {
@@ -138,7 +155,13 @@ void tally_block(tally_tables& tables, layout_choice& choice, std::span<const un
         }
         ++trial_unit;
     }
-    count(tables, block.subspan(units * unit_size), choice.layout);
+    // The bytes past the last whole unit, in the layout in use too.
+    if (held_to != units * unit_size) {
+        count_held();
+        held_from = units * unit_size;
+    }
+    held_to = block.size();
+    count_held();
     if (trial_unit == trial_units) {
         weigh_trial(choice, trial_ticks);
     }

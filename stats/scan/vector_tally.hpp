@@ -14,10 +14,12 @@
 
 #include "stats/scan/tally.hpp"
 
-// The bytes binned at a time before the bins are counted. The counters of
-// 32 that a bin gathers in bytes, at most one for every 32 of its bytes,
-// then stay below 256 whatever the bytes.
-inline constexpr std::size_t vector_piece_size = 4096;
+// The bytes binned at a time before the bins are counted: the most whole
+// vectors of 64 for which the counters of 32 that a bin gathers in bytes, at
+// most one for every 32 of its bytes, stay below 256 whatever the bytes
+// (254). The longer the piece, the less the cost of turning a bin's planes
+// into counts weighs on each byte.
+inline constexpr std::size_t vector_piece_size = std::size_t{127} * 64;
 
 // Adds the count of every byte of `bytes` to the first sub-table of
 // `tables`, where this processor and its operating system run the vector

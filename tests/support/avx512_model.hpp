@@ -159,10 +159,6 @@ inline __m512i (_mm512_slli_epi32)(__m512i a, unsigned int count) {
     });
 }
 
-inline __m512i (_mm512_srli_epi64)(__m512i a, unsigned int count) {
-    return lanes::each_lane(8, a, a, [count](std::uint64_t x, std::uint64_t) { return count > 63 ? 0 : x >> count; });
-}
-
 inline __m512i (_mm512_srli_epi16)(__m512i a, unsigned int count) {
     return lanes::each_lane(2, a, a, [count](std::uint64_t x, std::uint64_t) { return count > 15 ? 0 : x >> count; });
 }

@@ -136,10 +136,9 @@ CHECKED(gf2p8affine_0, _mm512_gf2p8affine_epi64_epi8(x, y, 0), (model::_mm512_gf
 CHECKED(gf2p8affine_5a, _mm512_gf2p8affine_epi64_epi8(x, y, 0x5a), (model::_mm512_gf2p8affine_epi64_epi8)(a, b, 0x5a))
 // The kernel's shift counts, and 0, 1, the lane's width less one, the
 // width, and past it.
-#define CHECKED_SHIFTS(count)                                                                      \
-    CHECKED(srli_##count, _mm512_srli_epi16(x, count), (model::_mm512_srli_epi16)(a, count))   \
-    CHECKED(slli_##count, _mm512_slli_epi32(x, count), (model::_mm512_slli_epi32)(a, count))   \
-    CHECKED(srli64_##count, _mm512_srli_epi64(x, count), (model::_mm512_srli_epi64)(a, count))
+#define CHECKED_SHIFTS(count)                                                                    \
+    CHECKED(srli_##count, _mm512_srli_epi16(x, count), (model::_mm512_srli_epi16)(a, count)) \
+    CHECKED(slli_##count, _mm512_slli_epi32(x, count), (model::_mm512_slli_epi32)(a, count))
 CHECKED_SHIFTS(0)
 CHECKED_SHIFTS(1)
 CHECKED_SHIFTS(5)
@@ -150,11 +149,6 @@ CHECKED_SHIFTS(17)
 CHECKED_SHIFTS(31)
 CHECKED_SHIFTS(32)
 CHECKED_SHIFTS(33)
-CHECKED_SHIFTS(8)
-CHECKED_SHIFTS(56)
-CHECKED_SHIFTS(63)
-CHECKED_SHIFTS(64)
-CHECKED_SHIFTS(65)
 #undef CHECKED_SHIFTS
 CHECKED(popcnt, _mm512_popcnt_epi8(x), (model::_mm512_popcnt_epi8)(a))
 // The low 16 bytes of `a`, widened.
@@ -175,10 +169,9 @@ TEST(Avx512Model, EachInstructionAsTheProcessorHasIt) {
         {"permutexvar_epi8", {processor_permutexvar_epi8, model_permutexvar_epi8}},
         {"gf2p8affine_epi64_epi8, constant 0", {processor_gf2p8affine_0, model_gf2p8affine_0}},
         {"gf2p8affine_epi64_epi8, constant 0x5a", {processor_gf2p8affine_5a, model_gf2p8affine_5a}},
-#define SHIFTS(count)                                                          \
-    {"srli_epi16 by " #count, {processor_srli_##count, model_srli_##count}},       \
-        {"slli_epi32 by " #count, {processor_slli_##count, model_slli_##count}},   \
-        {"srli_epi64 by " #count, {processor_srli64_##count, model_srli64_##count}}
+#define SHIFTS(count)                                                    \
+    {"srli_epi16 by " #count, {processor_srli_##count, model_srli_##count}}, \
+        {"slli_epi32 by " #count, {processor_slli_##count, model_slli_##count}}
         SHIFTS(0),
         SHIFTS(1),
         SHIFTS(5),
@@ -189,11 +182,6 @@ TEST(Avx512Model, EachInstructionAsTheProcessorHasIt) {
         SHIFTS(31),
         SHIFTS(32),
         SHIFTS(33),
-        SHIFTS(8),
-        SHIFTS(56),
-        SHIFTS(63),
-        SHIFTS(64),
-        SHIFTS(65),
 #undef SHIFTS
         {"popcnt_epi8", {processor_popcnt, model_popcnt}},
         {"cvtepu8_epi32", {processor_widen, model_widen}},

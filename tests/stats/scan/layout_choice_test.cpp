@@ -63,7 +63,11 @@ clock_ticks cost_of(std::span<const unsigned char> bytes, tally_layout layout) {
 
 void costed_tally(tally_tables& tables, std::span<const unsigned char> bytes, tally_layout layout) {
     tally(tables, bytes, layout == tally_layout::vector && !vector_layout_runs() ? tally_layout::pairs : layout);
-    const clock_ticks cost = cost_of(bytes, layout);
+    // A span of several units costs what its units cost one by one.
+    clock_ticks cost = 0;
+    for (std::size_t at = 0; at < bytes.size(); at += unit_size) {
+        cost += cost_of(bytes.subspan(at, std::min(unit_size, bytes.size() - at)), layout);
+    }
     fake_now += cost;
     fake_total += cost;
     if (layout == slowed_layout && bytes.size() == unit_size / 2 && slowed_halves > 0) {

@@ -19,10 +19,10 @@ namespace {
 
 using byte_string = std::vector<unsigned char>;
 
-// The kernel sorts bytes into bins of 64 values, 4096 bytes at a time, and
+// The kernel sorts bytes into bins of 64 values, 8128 bytes at a time, and
 // counts each bin in steps of 4, 2 and 1 vectors of 64. The tests' own
 // figure, from which they derive their edges, not the kernel's name for it.
-constexpr std::size_t piece = 4096;
+constexpr std::size_t piece = 8128;
 
 void modelled_tally(tally_tables& tables, std::span<const unsigned char> bytes, tally_layout layout) {
     tally_with(tables, bytes, layout, modelled_vector_tally());
@@ -69,7 +69,7 @@ bool counts_as_plain_loop(const kernel& counter, std::span<const unsigned char> 
 // Every length up to 300 at every place within a vector, so that the
 // masked load of the tail, the zeros that round a bin up and the bins' last
 // steps meet every remainder. Before each, half a piece of random bytes
-// fills every bin well past that length (about 512 bytes each), so that the
+// fills every bin well past that length (about 1000 bytes each), so that the
 // bins hold other bytes where the zeros belong, unless they are stored.
 TEST(VectorTally, EveryLengthAtEveryAlignment) {
     std::mt19937 generator(17);
