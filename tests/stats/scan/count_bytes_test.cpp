@@ -34,6 +34,7 @@ TEST(CountBytes, CountsEveryByteValueUnaltered) {
 // takes one more read to find its end, and loses nothing at a boundary,
 // neither of a block nor of the 4096-byte units that it counts in.
 TEST(CountBytes, BlockBoundariesEndOnEndOfFile) {
+    // The test's own figure, not block_size: the boundaries are what it checks.
     constexpr std::size_t block = 131072;
     struct boundary_case {
         std::size_t length;
