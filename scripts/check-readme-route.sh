@@ -15,9 +15,10 @@
 # warnings as errors from anywhere.
 # With --project-checks, a step of its own follows the routes in the same
 # root: the native build's tests with the project's checks and every
-# warning an error, with the release's compiler, clang-tidy, cppcheck and
-# lintian (the checks route of scripts/packages.txt), so that a newer
-# release's checker finds what it finds here first.
+# warning an error, with the release's g++, clang-tidy, cppcheck and
+# lintian, and the sanitized build's with its clang++ (the checks route of
+# scripts/packages.txt), so that a newer release's checker finds what it
+# finds here first.
 # Usage: scripts/check-readme-route.sh [--project-checks] [RELEASE [ROOT_DIR]]
 #   RELEASE: a Debian suite (bookworm, trixie, testing; bookworm by default)
 #   ROOT_DIR: where the root is made, left in place to look at (by default
@@ -125,6 +126,10 @@ if $project_checks; then
         cmake --preset native --fresh
         cmake --build --preset native
         ctest --preset native -LE ceiling
+        clang++ --version | head -n 1
+        cmake --preset sanitize --fresh
+        cmake --build --preset sanitize
+        ctest --preset sanitize -LE ceiling
     "
     echo "The project's checks on $release: passed"
 fi

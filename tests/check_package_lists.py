@@ -99,6 +99,7 @@ def main():
         if name == "checks":
             needed.update({package: ["the native release route"] for package in routes["release-native"]})
             needed.update({package: ["the lint"] for package in ("clang-tidy", "cppcheck")})
+            needed.update({package: ["the sanitized build"] for package in ("clang", "libclang-rt-dev")})
         if name == "test":
             needed.update({package: ["route " + other] for other in routes for package in routes[other]})
         for package, users in sorted(needed.items()):

@@ -29,9 +29,9 @@ TEST(PipeSize, RaisedToTheLargestHalvedOnRefusalNeverLowered) {
     };
     for (const auto& [name, current, largest, allowed, tries, left] : cases) {
         std::vector<int> tried;
-        const int size = raised_pipe_size(current, largest, [&, allowed = allowed](int asked) {
+        const int size = raised_pipe_size(current, largest, [&, most = allowed](int asked) {
             tried.push_back(asked);
-            return asked <= allowed;
+            return asked <= most;
         });
         EXPECT_EQ(tried, tries) << name;
         EXPECT_EQ(size, left) << name;

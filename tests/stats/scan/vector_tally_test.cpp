@@ -154,7 +154,7 @@ TEST(VectorTally, BinsFilledToTheirEdges) {
     }
     for (const kernel& counter : kernels()) {
         for (const auto& [name, bytes] : cases) {
-            if (!counts_as_plain_loop(counter, bytes, [&name = name] { return name; })) {
+            if (!counts_as_plain_loop(counter, bytes, [&what = name] { return what; })) {
                 break;
             }
         }
