@@ -119,10 +119,11 @@ void tally_block(tally_tables& tables, layout_choice& choice, std::span<const un
         count(tables, half, layout);
         trial_ticks[part] = ticks_between(start, clock());
     };
-    // The units from `held_from` to `held_to` that the layout in use counts,
+    // The bytes from `held_from` to `held_to` that the layout in use counts,
     // counted in one call: a layout counts a long span at a lower cost a
     // byte than units one at a time (the vector layout's pieces are longer
-    // than a unit).
+    // than a unit). `hold` adds bytes to the span, counting it first where
+    // they do not follow on.
     std::size_t held_from = 0;
     std::size_t held_to = 0;
     const auto count_held = [&] {
@@ -131,6 +132,13 @@ void tally_block(tally_tables& tables, layout_choice& choice, std::span<const un
         }
         held_from = held_to;
     };
+    const auto hold = [&](std::size_t from, std::size_t to) {
+        if (from != held_to) {
+            count_held();
+            held_from = from;
+        }
+        held_to = to;
+    };
     for (std::size_t index = 0; index < units; ++index) {
         const std::size_t start = index * unit_size;
         const auto unit = block.subspan(start).first<unit_size>();
@@ -138,11 +146,7 @@ void tally_block(tally_tables& tables, layout_choice& choice, std::span<const un
             continue;
         }
         if (index < trial_start || trial_unit == trial_units) {
-            if (held_to != start) {
-                count_held();
-                held_from = start;
-            }
-            held_to = start + unit_size;
+            hold(start, start + unit_size);
             continue;
         }
         if (trial_unit == 0) {
@@ -156,11 +160,7 @@ void tally_block(tally_tables& tables, layout_choice& choice, std::span<const un
         ++trial_unit;
     }
     // The bytes past the last whole unit, in the layout in use too.
-    if (held_to != units * unit_size) {
-        count_held();
-        held_from = units * unit_size;
-    }
-    held_to = block.size();
+    hold(units * unit_size, block.size());
     count_held();
     if (trial_unit == trial_units) {
         weigh_trial(choice, trial_ticks);

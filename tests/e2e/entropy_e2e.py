@@ -2,7 +2,9 @@
 """End-to-end cases for the entropy program: real standard input (files,
 pipes, odd descriptors), exact standard output, exact error line, status.
 
-usage: entropy_e2e.py GROUP -- COMMAND...   (COMMAND runs the program)
+usage: entropy_e2e.py GROUP [--sanitized] -- COMMAND...   (COMMAND runs the
+program; --sanitized: its memory is a sanitizer's, which no case holds to a
+figure)
 """
 import atexit
 import fcntl
@@ -477,8 +479,6 @@ def check(command, case, workdir, line_end, sanitized):
 
 
 def main():
-    """entropy_e2e.py GROUP [--sanitized] -- COMMAND...: --sanitized says that
-    the program's memory is a sanitizer's, which no case holds to a figure."""
     separator = sys.argv.index("--")
     group, options = sys.argv[1], sys.argv[2:separator]
     command = [word for word in sys.argv[separator + 1:] if word]
