@@ -32,8 +32,9 @@ standard_input_buffer::int_type standard_input_buffer::underflow() {
     return traits_type::to_int_type(*gptr());
 }
 
-// What the character buffer still holds first, then reads into the caller's memory
-// until `count` bytes or the end of the input, as a block read must.
+// What the character buffer still holds first, then reads into the
+// caller's memory until `count` bytes or the end of the input, as a block
+// read must.
 std::streamsize standard_input_buffer::xsgetn(char* destination, std::streamsize count) {
     const auto wanted = static_cast<std::size_t>(count);
     std::size_t done = std::min(wanted, static_cast<std::size_t>(egptr() - gptr()));
