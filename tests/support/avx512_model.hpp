@@ -183,9 +183,10 @@ inline std::uint64_t (_cvtmask64_u64)(__mmask64 mask) {
     return mask;
 }
 
-// The bytes that `mask` selects, in order, at the front; zeros after them.
-inline __m512i (_mm512_maskz_compress_epi8)(__mmask64 mask, __m512i a) {
-    __m512i result{};
+// The bytes of `a` that `mask` selects, in order, at the front; after them
+// the bytes of `merged` in their places.
+inline __m512i (_mm512_mask_compress_epi8)(__m512i merged, __mmask64 mask, __m512i a) {
+    __m512i result = merged;
     std::size_t to = 0;
     for (std::size_t index = 0; index < 64; ++index) {
         if ((mask >> index & 1U) != 0) {

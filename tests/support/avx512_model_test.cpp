@@ -248,8 +248,9 @@ PROCESSOR model::__m128i processor_load_128(const std::uint8_t* bytes) {
     return result;
 }
 
-PROCESSOR model::__m512i processor_compress(std::uint64_t mask, const model::__m512i& a) {
-    return on_model(_mm512_maskz_compress_epi8(mask, on_processor(a)));
+PROCESSOR model::__m512i processor_compress(const model::__m512i& merged, std::uint64_t mask,
+                                            const model::__m512i& a) {
+    return on_model(_mm512_mask_compress_epi8(on_processor(merged), mask, on_processor(a)));
 }
 
 PROCESSOR model::__m512i processor_masked_load(std::uint64_t mask, const std::uint8_t* bytes) {
@@ -315,8 +316,9 @@ TEST(Avx512Model, MasksAndConstantsAsTheProcessorHasThem) {
         ASSERT_EQ((model::_cvtmask64_u64)(all_masks[at]), processor_mask_bits(all_masks[at]))
             << "cvtmask64_u64, mask " << at;
         const model::__m512i& vector = vectors[at % vectors.size()];
-        expect_same(processor_compress(all_masks[at], vector),
-                    (model::_mm512_maskz_compress_epi8)(all_masks[at], vector), "maskz_compress_epi8",
+        const model::__m512i& merged = vectors[(at + 1) % vectors.size()];
+        expect_same(processor_compress(merged, all_masks[at], vector),
+                    (model::_mm512_mask_compress_epi8)(merged, all_masks[at], vector), "mask_compress_epi8",
                     numbered("mask ", at));
         expect_same(processor_masked_load(all_masks[at], vector.bytes.data()),
                     (model::_mm512_maskz_loadu_epi8)(all_masks[at], vector.bytes.data()),
