@@ -78,8 +78,13 @@ void modelled_tally(tally_tables& tables, std::span<const unsigned char> bytes, 
     tally_with(tables, bytes, layout, modelled_vector_tally());
 }
 
+void other_modelled_tally(tally_tables& tables, std::span<const unsigned char> bytes, tally_layout layout) {
+    tally_with(tables, bytes, layout, modelled_other_vector_tally());
+}
+
 // The payload in each layout, the vector one through the model of its
-// instructions in every x86 build and on the processor where it runs, and
+// instructions in every x86 build, in both orders of binning and counting,
+// and on the processor where it runs, and
 // then repeated over a few blocks through the choice, whose trials fall
 // where the data seed them and read their times from the data: the scan's
 // first choice as the data say (first_choice's arguments), with the model
@@ -101,6 +106,7 @@ void check_layouts(std::span<const unsigned char> payload, std::span<const std::
     const bool modelled = modelled_vector_tally() != nullptr;
     if (modelled) {
         require_counts(modelled_tally, tally_layout::vector);
+        require_counts(other_modelled_tally, tally_layout::vector);
     }
     if (payload.empty()) {
         return;

@@ -8,18 +8,11 @@
 // 2, 4, 8 and 16; the carries out of the planes, and the planes at the end,
 // are turned into counts per value by a byte permute, a bit transpose and
 // a byte popcount. No store per byte, and the same work whatever the bytes.
+// Where the program has the registers, each piece of the input is binned
+// while the last piece's bins are counted.
 #pragma once
 
-#include <cstddef>
-
 #include "stats/scan/tally.hpp"
-
-// The bytes binned at a time before the bins are counted: the most whole
-// vectors of 64 for which the counters of 32 that a bin gathers in bytes, at
-// most one for every 32 of its bytes, stay below 256 whatever the bytes
-// (254). The longer the piece, the less the cost of turning a bin's planes
-// into counts weighs on each byte.
-inline constexpr std::size_t vector_piece_size = std::size_t{127} * 64;
 
 // Adds the count of every byte of `bytes` to the first sub-table of
 // `tables`, where this processor and its operating system run the vector

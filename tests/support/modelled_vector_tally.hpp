@@ -8,6 +8,11 @@
 
 #include "stats/scan/tally.hpp"
 
-// The modelled kernel, or null where the build has no vector kernel to
-// model.
+// The modelled kernel as this build's program runs it, or null where the
+// build has no vector kernel to model.
 vector_tally_function modelled_vector_tally() noexcept;
+
+// The kernel's other order of binning and counting, which this build's
+// program does not run (vector_kernel_x86.inc), so that every build tests
+// both; null as above.
+vector_tally_function modelled_other_vector_tally() noexcept;

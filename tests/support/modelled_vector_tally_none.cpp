@@ -4,3 +4,7 @@
 vector_tally_function modelled_vector_tally() noexcept {
     return nullptr;
 }
+
+vector_tally_function modelled_other_vector_tally() noexcept {
+    return nullptr;
+}

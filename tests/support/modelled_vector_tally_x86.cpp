@@ -15,3 +15,7 @@ using namespace avx512_model;  // NOLINT(google-build-using-namespace)
 vector_tally_function modelled_vector_tally() noexcept {
     return vector_tally;
 }
+
+vector_tally_function modelled_other_vector_tally() noexcept {
+    return vector_tally == binned_while_counted ? binned_then_counted : binned_while_counted;
+}

@@ -19,17 +19,25 @@ namespace {
 
 using byte_string = std::vector<unsigned char>;
 
-// The kernel sorts bytes into bins of 64 values, 8128 bytes at a time, and
-// counts each bin in steps of 4, 2 and 1 vectors of 64. The tests' own
-// figure, from which they derive their edges, not the kernel's name for it.
-constexpr std::size_t piece = 8128;
+// The kernel sorts bytes into bins of 64 values, 7936 bytes at a time, and
+// counts each bin in steps of 4, 2 and 1 vectors of 64; interleaved, it
+// carries each bin's last part of 4 vectors to the next piece, and a bin's
+// narrow counters hold 8191 bytes' counts. The tests' own figures, from
+// which they derive their edges, not the kernel's names for them.
+constexpr std::size_t piece = 7936;
+constexpr std::size_t group = 256;
 
 void modelled_tally(tally_tables& tables, std::span<const unsigned char> bytes, tally_layout layout) {
     tally_with(tables, bytes, layout, modelled_vector_tally());
 }
 
+void other_modelled_tally(tally_tables& tables, std::span<const unsigned char> bytes, tally_layout layout) {
+    tally_with(tables, bytes, layout, modelled_other_vector_tally());
+}
+
 // Each kernel that runs here, as the scan counts with it: the processor's
-// through tally() itself, the model's through the same dispatch.
+// through tally() itself, the model's through the same dispatch, and the
+// model of the order that this program does not run.
 struct kernel {
     std::string where;
     tally_function count;
@@ -42,6 +50,7 @@ std::vector<kernel> kernels() {
     }
     if (modelled_vector_tally() != nullptr) {
         found.push_back({"on the model", modelled_tally});
+        found.push_back({"on the model, in the other order", other_modelled_tally});
     }
     return found;
 }
@@ -119,9 +128,11 @@ TEST(VectorTally, CountsIntoTheFirstSubTableAlone) {
     }
 }
 
-// Bytes of one bin only, bytes at the edges of the bins, each value alone
-// and every value in turn, in lengths that fill a bin's steps of 4, 2 and 1
-// vectors, a piece exactly, and each by one more.
+// Bytes of one bin only, bytes at the edges of the bins, each value alone,
+// every value in turn, and a bin's part carried into a piece of that bin
+// alone, in lengths that fill a bin's steps of 4, 2 and 1 vectors, a piece
+// exactly, a bin's narrow counters exactly (a piece, then a group in the
+// next), and each by one more.
 TEST(VectorTally, BinsFilledToTheirEdges) {
     std::mt19937 generator(23);
     const auto shaped = [&](std::size_t length, auto value_at) {
@@ -141,11 +152,16 @@ TEST(VectorTally, BinsFilledToTheirEdges) {
         return edges[generator() % 8];
     });
     kinds.emplace_back("every value in turn", [](std::size_t at) { return static_cast<unsigned>(at % 256); });
+    kinds.emplace_back("every value in turn, then bin 1 from the second piece on", [&generator](std::size_t at) {
+        return at < piece ? static_cast<unsigned>(at % 256) : 64 + generator() % 64;
+    });
     for (unsigned value = 0; value < 256; ++value) {
         kinds.emplace_back("value " + std::to_string(value), [value](std::size_t) { return value; });
     }
-    const std::size_t lengths[] = {64,        128,   192,       256,        320,       448,           piece - 64,
-                                   piece - 1, piece, piece + 1, piece + 64, 2 * piece, 2 * piece + 1, 3 * piece + 100};
+    const std::size_t lengths[] = {64,          128,       192,           256,        320,
+                                   448,         piece - 64, piece - 1,    piece,      piece + 1,
+                                   piece + 64,  piece + group, piece + group + 1, 2 * piece, 2 * piece + 1,
+                                   3 * piece + 100};
     std::vector<std::pair<std::string, byte_string>> cases;
     for (const std::size_t length : lengths) {
         for (const auto& [name, value_at] : kinds) {
