@@ -177,6 +177,35 @@ TEST(VectorTally, BinsFilledToTheirEdges) {
     }
 }
 
+// Bytes below 128, as in ASCII text, which bins 0 and 1 alone take, and the
+// same bytes with one byte of 128 or more at a piece's first byte, in the
+// last vector of a group of 256, the first of the next group, a piece's
+// last byte, and in the last piece within its whole groups and in its tail:
+// each piece where it falls needs all four bins.
+TEST(VectorTally, OneByteOf128OrMoreAmongBytesBelow128) {
+    std::mt19937 generator(29);
+    byte_string below_128(3 * piece + 300);
+    for (unsigned char& byte : below_128) {
+        byte = static_cast<unsigned char>(generator() % 128);
+    }
+    const std::size_t places[] = {0, 255, 256, piece - 1, piece, 2 * piece + 200, 3 * piece + 100, 3 * piece + 299};
+    std::vector<std::pair<std::string, byte_string>> cases{{"bytes below 128 alone", below_128}};
+    for (const std::size_t place : places) {
+        for (const unsigned value : {128U, 192U, 255U}) {
+            byte_string bytes = below_128;
+            bytes[place] = static_cast<unsigned char>(value);
+            cases.emplace_back("byte " + std::to_string(value) + " at " + std::to_string(place), bytes);
+        }
+    }
+    for (const kernel& counter : kernels()) {
+        for (const auto& [name, bytes] : cases) {
+            if (!counts_as_plain_loop(counter, bytes, [&what = name] { return what; })) {
+                break;
+            }
+        }
+    }
+}
+
 // One value far past what the kernel's narrow counters hold (bytes of 32
 // occurrences, planes of up to 31), in units that are not runs, and the
 // tables' counters added to, not overwritten, from one span to the next.
