@@ -8,8 +8,9 @@
 // 2, 4, 8 and 16; the carries out of the planes, and the planes at the end,
 // are turned into counts per value by a byte permute, a bit transpose and
 // a byte popcount. No store per byte, and the same work whatever the bytes.
-// Where the program has the registers, each piece of the input is binned
-// while the last piece's bins are counted.
+// In a 64-bit program, which has the registers, each piece of the input is
+// binned while the last piece's bins are counted, and a piece of bytes all
+// below 128, as ASCII text's, is binned into two bins alone.
 #pragma once
 
 #include "stats/scan/tally.hpp"
