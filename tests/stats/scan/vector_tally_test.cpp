@@ -158,10 +158,10 @@ TEST(VectorTally, BinsFilledToTheirEdges) {
     for (unsigned value = 0; value < 256; ++value) {
         kinds.emplace_back("value " + std::to_string(value), [value](std::size_t) { return value; });
     }
-    const std::size_t lengths[] = {64,          128,       192,           256,        320,
-                                   448,         piece - 64, piece - 1,    piece,      piece + 1,
-                                   piece + 64,  piece + group, piece + group + 1, 2 * piece, 2 * piece + 1,
-                                   3 * piece + 100};
+    const std::size_t lengths[] = {64, 128, 192, 256, 320, 448,
+                                   piece - 64, piece - 1, piece, piece + 1, piece + 64,
+                                   piece + group, piece + group + 1,
+                                   2 * piece, 2 * piece + 1, 3 * piece + 100};
     std::vector<std::pair<std::string, byte_string>> cases;
     for (const std::size_t length : lengths) {
         for (const auto& [name, value_at] : kinds) {
