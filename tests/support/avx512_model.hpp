@@ -159,10 +159,6 @@ inline __m512i (_mm512_slli_epi32)(__m512i a, unsigned int count) {
     });
 }
 
-inline __m512i (_mm512_srli_epi16)(__m512i a, unsigned int count) {
-    return lanes::each_lane(2, a, a, [count](std::uint64_t x, std::uint64_t) { return count > 15 ? 0 : x >> count; });
-}
-
 // Each 64-bit lane of `a` rotated left by its lane of `counts`, mod 64.
 inline __m512i (_mm512_rolv_epi64)(__m512i a, __m512i counts) {
     return lanes::each_lane(8, a, counts, [](std::uint64_t x, std::uint64_t count) {
@@ -171,12 +167,36 @@ inline __m512i (_mm512_rolv_epi64)(__m512i a, __m512i counts) {
     });
 }
 
-inline __mmask64 (_mm512_cmpeq_epi8_mask)(__m512i a, __m512i b) {
+namespace lanes {
+
+// Bit i of the mask is `holds` of byte i of `a` and of `b`, each read as a
+// `byte` (std::uint8_t or std::int8_t).
+template <typename byte, typename relation>
+__mmask64 compared(const __m512i& a, const __m512i& b, relation holds) {
     __mmask64 mask = 0;
     for (std::size_t index = 0; index < 64; ++index) {
-        mask |= __mmask64{a.bytes[index] == b.bytes[index]} << index;
+        const bool held = holds(std::bit_cast<byte>(a.bytes[index]), std::bit_cast<byte>(b.bytes[index]));
+        mask |= __mmask64{held} << index;
     }
     return mask;
+}
+
+}  // namespace lanes
+
+inline __mmask64 (_mm512_cmplt_epu8_mask)(__m512i a, __m512i b) {
+    return lanes::compared<std::uint8_t>(a, b, [](auto x, auto y) { return x < y; });
+}
+
+inline __mmask64 (_mm512_cmpge_epu8_mask)(__m512i a, __m512i b) {
+    return lanes::compared<std::uint8_t>(a, b, [](auto x, auto y) { return x >= y; });
+}
+
+inline __mmask64 (_mm512_cmplt_epi8_mask)(__m512i a, __m512i b) {
+    return lanes::compared<std::int8_t>(a, b, [](auto x, auto y) { return x < y; });
+}
+
+inline __mmask64 (_mm512_cmpgt_epi8_mask)(__m512i a, __m512i b) {
+    return lanes::compared<std::int8_t>(a, b, [](auto x, auto y) { return x > y; });
 }
 
 inline std::uint64_t (_cvtmask64_u64)(__mmask64 mask) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <random>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,13 +40,17 @@ model::__m512i vector_of(const std::array<std::uint8_t, 64>& bytes) {
     return model::__m512i{bytes};
 }
 
+// The vectors of one byte that inputs() starts with.
+constexpr std::size_t fill_count = 9;
+
 // Random vectors, and the edges: zeros, ones, each byte's top bit alone and
-// every bit but it, bytes that count up, rotate counts of every size, and
-// two vectors that differ in one byte.
+// every bit but it, the bytes on either side of each bin's bounds, bytes
+// that count up, rotate counts of every size, and two vectors that differ
+// in one byte.
 std::vector<model::__m512i> inputs() {
     std::mt19937_64 generator(11);
     std::vector<model::__m512i> found;
-    constexpr std::array<std::uint8_t, 8> fills = {0x00, 0xff, 0x80, 0x7f, 0x01, 0x3f, 0x40, 0xc0};
+    constexpr std::array<std::uint8_t, fill_count> fills = {0x00, 0xff, 0x80, 0x7f, 0x01, 0x3f, 0x40, 0xbf, 0xc0};
     for (const std::uint8_t fill : fills) {
         std::array<std::uint8_t, 64> bytes{};
         bytes.fill(fill);
@@ -134,22 +139,17 @@ CHECKED(rolv_epi64, _mm512_rolv_epi64(x, y), (model::_mm512_rolv_epi64)(a, b))
 CHECKED(permutexvar_epi8, _mm512_permutexvar_epi8(x, y), (model::_mm512_permutexvar_epi8)(a, b))
 CHECKED(gf2p8affine_0, _mm512_gf2p8affine_epi64_epi8(x, y, 0), (model::_mm512_gf2p8affine_epi64_epi8)(a, b, 0))
 CHECKED(gf2p8affine_5a, _mm512_gf2p8affine_epi64_epi8(x, y, 0x5a), (model::_mm512_gf2p8affine_epi64_epi8)(a, b, 0x5a))
-// The kernel's shift counts, and 0, 1, the lane's width less one, the
+// The kernel's shift count, and 0, 1, the lane's width less one, the
 // width, and past it.
-#define CHECKED_SHIFTS(count)                                                                    \
-    CHECKED(srli_##count, _mm512_srli_epi16(x, count), (model::_mm512_srli_epi16)(a, count)) \
+#define CHECKED_SHIFT(count) \
     CHECKED(slli_##count, _mm512_slli_epi32(x, count), (model::_mm512_slli_epi32)(a, count))
-CHECKED_SHIFTS(0)
-CHECKED_SHIFTS(1)
-CHECKED_SHIFTS(5)
-CHECKED_SHIFTS(6)
-CHECKED_SHIFTS(15)
-CHECKED_SHIFTS(16)
-CHECKED_SHIFTS(17)
-CHECKED_SHIFTS(31)
-CHECKED_SHIFTS(32)
-CHECKED_SHIFTS(33)
-#undef CHECKED_SHIFTS
+CHECKED_SHIFT(0)
+CHECKED_SHIFT(1)
+CHECKED_SHIFT(5)
+CHECKED_SHIFT(31)
+CHECKED_SHIFT(32)
+CHECKED_SHIFT(33)
+#undef CHECKED_SHIFT
 CHECKED(popcnt, _mm512_popcnt_epi8(x), (model::_mm512_popcnt_epi8)(a))
 // The low 16 bytes of `a`, widened.
 CHECKED(widen, _mm512_cvtepu8_epi32(_mm512_castsi512_si128(x)),
@@ -169,20 +169,14 @@ TEST(Avx512Model, EachInstructionAsTheProcessorHasIt) {
         {"permutexvar_epi8", {processor_permutexvar_epi8, model_permutexvar_epi8}},
         {"gf2p8affine_epi64_epi8, constant 0", {processor_gf2p8affine_0, model_gf2p8affine_0}},
         {"gf2p8affine_epi64_epi8, constant 0x5a", {processor_gf2p8affine_5a, model_gf2p8affine_5a}},
-#define SHIFTS(count)                                                    \
-    {"srli_epi16 by " #count, {processor_srli_##count, model_srli_##count}}, \
-        {"slli_epi32 by " #count, {processor_slli_##count, model_slli_##count}}
-        SHIFTS(0),
-        SHIFTS(1),
-        SHIFTS(5),
-        SHIFTS(6),
-        SHIFTS(15),
-        SHIFTS(16),
-        SHIFTS(17),
-        SHIFTS(31),
-        SHIFTS(32),
-        SHIFTS(33),
-#undef SHIFTS
+#define SHIFT(count) {"slli_epi32 by " #count, {processor_slli_##count, model_slli_##count}}
+        SHIFT(0),
+        SHIFT(1),
+        SHIFT(5),
+        SHIFT(31),
+        SHIFT(32),
+        SHIFT(33),
+#undef SHIFT
         {"popcnt_epi8", {processor_popcnt, model_popcnt}},
         {"cvtepu8_epi32", {processor_widen, model_widen}},
     };
@@ -232,9 +226,21 @@ TEST(Avx512Model, TernaryLogicUnderEveryTable) {
     expect_ternaries(inputs());
 }
 
-PROCESSOR std::uint64_t processor_compare(const model::__m512i& a, const model::__m512i& b) {
-    return _cvtmask64_u64(_mm512_cmpeq_epi8_mask(on_processor(a), on_processor(b)));
-}
+// The compares of bytes, unsigned and signed, as the processor and the
+// model compute them from `a` and `b`.
+using compare = std::uint64_t (*)(const model::__m512i&, const model::__m512i&);
+#define COMPARED(name)                                                                   \
+    PROCESSOR std::uint64_t processor_##name(const model::__m512i& a, const model::__m512i& b) { \
+        return _cvtmask64_u64(_mm512_##name(on_processor(a), on_processor(b)));             \
+    }                                                                                    \
+    std::uint64_t model_##name(const model::__m512i& a, const model::__m512i& b) {           \
+        return (model::_cvtmask64_u64)((model::_mm512_##name)(a, b));                        \
+    }
+COMPARED(cmplt_epu8_mask)
+COMPARED(cmpge_epu8_mask)
+COMPARED(cmplt_epi8_mask)
+COMPARED(cmpgt_epi8_mask)
+#undef COMPARED
 
 PROCESSOR std::uint64_t processor_mask_bits(std::uint64_t bits) {
     return _cvtmask64_u64(_cvtu64_mask64(bits));
@@ -292,23 +298,35 @@ model::__m512i model_constants(int which) {
     }
 }
 
-// Compares of vectors that share some bytes, compress and the masked load
-// under every kind of mask, the constants, and loads and stores at every
-// alignment.
+// Compares of each vector with the next, with one that shares some of its
+// bytes, and with each vector of one byte (the bins' bounds among them);
+// compress and the masked load under every kind of mask, the constants,
+// and loads and stores at every alignment.
 TEST(Avx512Model, MasksAndConstantsAsTheProcessorHasThem) {
     if (!vector_layout_runs()) {
         GTEST_SKIP() << "this processor lacks the instructions";
     }
+    const std::vector<std::pair<std::string, std::pair<compare, compare>>> compares = {
+        {"cmplt_epu8_mask", {processor_cmplt_epu8_mask, model_cmplt_epu8_mask}},
+        {"cmpge_epu8_mask", {processor_cmpge_epu8_mask, model_cmpge_epu8_mask}},
+        {"cmplt_epi8_mask", {processor_cmplt_epi8_mask, model_cmplt_epi8_mask}},
+        {"cmpgt_epi8_mask", {processor_cmpgt_epi8_mask, model_cmpgt_epi8_mask}},
+    };
     const std::vector<model::__m512i> vectors = inputs();
+    const std::span<const model::__m512i> one_byte_each(vectors.data(), fill_count);
     for (std::size_t at = 0; at + 1 < vectors.size(); ++at) {
         model::__m512i partly_equal = vectors[at + 1];
         for (std::size_t byte = 0; byte < 64; byte += 1 + at % 5) {
             partly_equal.bytes[byte] = vectors[at].bytes[byte];
         }
-        for (const model::__m512i& other : {vectors[at + 1], partly_equal}) {
-            ASSERT_EQ((model::_cvtmask64_u64)((model::_mm512_cmpeq_epi8_mask)(vectors[at], other)),
-                      processor_compare(vectors[at], other))
-                << "cmpeq_epi8_mask, inputs " << at;
+        std::vector<model::__m512i> others = {vectors[at + 1], partly_equal};
+        others.insert(others.end(), one_byte_each.begin(), one_byte_each.end());
+        for (const auto& [name, pair] : compares) {
+            const auto& [processor, modelled] = pair;
+            for (std::size_t other = 0; other < others.size(); ++other) {
+                ASSERT_EQ(modelled(vectors[at], others[other]), processor(vectors[at], others[other]))
+                    << name << ", inputs " << at << ", other " << other;
+            }
         }
     }
     const std::vector<std::uint64_t> all_masks = masks();
