@@ -15,11 +15,11 @@ using stream_size = std::int64_t;
 // No counter ever holds more than this: one below the largest 32-bit value.
 inline constexpr std::uint32_t counter_ceiling = 4294967294U;
 
-// Clears `counts`, reads `input` to its end in blocks of 128 KiB and counts
-// every byte. Returns the number of bytes read, always above 0. Throws
-// std::runtime_error with "Stream is empty", "Cannot read stream" or
-// "Character count too large"; exceptions raised by the stream itself pass
-// through unchanged.
+// Clears `counts`, reads `input` to its end in blocks (block_size, in
+// stats/scan/layout_choice.hpp) and counts every byte. Returns the number
+// of bytes read, always above 0. Throws std::runtime_error with "Stream is
+// empty", "Cannot read stream" or "Character count too large"; exceptions
+// raised by the stream itself pass through unchanged.
 stream_size count_bytes(std::istream& input, byte_counts& counts);
 
 // The Shannon entropy in bits per byte of `counts`, filled from `total`

@@ -2,16 +2,16 @@
 // each other on the input, since the faster depends on the processor and
 // on the bytes (first_choice says which two).
 //
-// The trial: half the blocks, drawn at random, hold one, at a place drawn
-// anew. Its first unit that is not a run of one byte is counted untimed in
-// the other layout, so that the other layout's table is back in the cache;
-// the next two are counted and timed in halves: the outer two halves in
-// the layout in use, the inner two in the other. Bytes that change from
-// one unit to the next or drift across the two weigh on both alike, and
-// the layout that loses the trial counts two units in 64. The places are
-// random, so that no period of the input, of units, blocks or powers of
-// two, lines up with them. Units that are runs of one byte are counted by
-// neither layout and timed for neither.
+// The trial: half the spans of a block (trial_span_units), drawn at
+// random, hold one, at a place drawn anew. Its first unit that is not a run
+// of one byte is counted untimed in the other layout, so that the other
+// layout's table is back in the cache; the next two are counted and timed
+// in halves: the outer two halves in the layout in use, the inner two in
+// the other. Bytes that change from one unit to the next or drift across
+// the two weigh on both alike, and the layout that loses the trial counts
+// two units in 64. The places are random, so that no period of the input,
+// of units, spans or powers of two, lines up with them. Units that are runs
+// of one byte are counted by neither layout and timed for neither.
 //
 // The vote: each trial is one vote for the layout that was faster over its
 // halves, however much faster, and none on a near tie. A layout that has
@@ -103,22 +103,7 @@ clock_ticks steady_ticks() {
 void tally_block(tally_tables& tables, layout_choice& choice, std::span<const unsigned char> block,
                  tick_clock clock, tally_function count) {
     const std::size_t units = block.size() / unit_size;
-    // Half the blocks, drawn at random, hold a trial, at a place drawn too.
-    std::size_t trial_start = units;
-    if (choice.layout != choice.other && units >= trial_units) {
-        const std::size_t places = units - trial_units + 1;
-        const std::size_t draw = choice.trial_places() % (2 * places);
-        trial_start = draw < places ? draw : units;
-    }
-    const tally_layout held = choice.layout;
-    const tally_layout tried = choice.other;
-    trial_halves trial_ticks{};
-    std::size_t trial_unit = 0;
-    const auto timed_count = [&](std::span<const unsigned char> half, tally_layout layout, std::size_t part) {
-        const clock_ticks start = clock();
-        count(tables, half, layout);
-        trial_ticks[part] = ticks_between(start, clock());
-    };
+    tally_layout held = choice.layout;
     // The bytes from `held_from` to `held_to` that the layout in use counts,
     // counted in one call: a layout counts a long span at a lower cost a
     // byte than units one at a time (the vector layout's pieces are longer
@@ -139,30 +124,52 @@ void tally_block(tally_tables& tables, layout_choice& choice, std::span<const un
         }
         held_to = to;
     };
-    for (std::size_t index = 0; index < units; ++index) {
-        const std::size_t start = index * unit_size;
-        const auto unit = block.subspan(start).first<unit_size>();
-        if (tally_if_run(tables, unit)) {
-            continue;
+    for (std::size_t span_start = 0; span_start < units; span_start += trial_span_units) {
+        const std::size_t span_end = std::min(units, span_start + trial_span_units);
+        const tally_layout tried = choice.other;
+        // Half the spans, drawn at random, hold a trial, at a place drawn too.
+        std::size_t trial_start = span_end;
+        if (held != tried && span_end - span_start >= trial_units) {
+            const std::size_t places = span_end - span_start - trial_units + 1;
+            const std::size_t draw = choice.trial_places() % (2 * places);
+            trial_start = draw < places ? span_start + draw : span_end;
         }
-        if (index < trial_start || trial_unit == trial_units) {
-            hold(start, start + unit_size);
-            continue;
+        trial_halves trial_ticks{};
+        std::size_t trial_unit = 0;
+        const auto timed_count = [&](std::span<const unsigned char> half, tally_layout layout, std::size_t part) {
+            const clock_ticks start = clock();
+            count(tables, half, layout);
+            trial_ticks[part] = ticks_between(start, clock());
+        };
+        for (std::size_t index = span_start; index < span_end; ++index) {
+            const std::size_t start = index * unit_size;
+            const auto unit = block.subspan(start).first<unit_size>();
+            if (tally_if_run(tables, unit)) {
+                continue;
+            }
+            if (index < trial_start || trial_unit == trial_units) {
+                hold(start, start + unit_size);
+                continue;
+            }
+            if (trial_unit == 0) {
+                count(tables, unit, tried);
+            } else {
+                const bool held_first = trial_unit == 1;
+                const std::size_t part = 2 * (trial_unit - 1);
+                timed_count(unit.first<unit_size / 2>(), held_first ? held : tried, part);
+                timed_count(unit.last<unit_size / 2>(), held_first ? tried : held, part + 1);
+            }
+            ++trial_unit;
         }
-        if (trial_unit == 0) {
-            count(tables, unit, tried);
-        } else {
-            const bool held_first = trial_unit == 1;
-            const std::size_t part = 2 * (trial_unit - 1);
-            timed_count(unit.first<unit_size / 2>(), held_first ? held : tried, part);
-            timed_count(unit.last<unit_size / 2>(), held_first ? tried : held, part + 1);
+        if (trial_unit == trial_units) {
+            // The vote may turn the layout: what the one in use holds is
+            // counted first, and the next span counts in the one chosen.
+            count_held();
+            weigh_trial(choice, trial_ticks);
+            held = choice.layout;
         }
-        ++trial_unit;
     }
     // The bytes past the last whole unit, in the layout in use too.
     hold(units * unit_size, block.size());
     count_held();
-    if (trial_unit == trial_units) {
-        weigh_trial(choice, trial_ticks);
-    }
 }

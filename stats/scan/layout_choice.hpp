@@ -10,8 +10,13 @@
 
 #include "stats/scan/tally.hpp"
 
-// The scan reads and counts its stream in blocks of this many bytes.
-inline constexpr std::size_t block_size = 32 * unit_size;
+// The scan reads and counts its stream in blocks of this many bytes,
+// 256 KiB. Each block costs the vector count a first piece binned alone, a
+// last one counted alone, and its bins, which the system's copy of the
+// block pushes out of the nearest cache: twice cat's 128 KiB measured
+// faster (bench/README.md), and block and bins still fit in a core's
+// second-level cache of 512 KiB.
+inline constexpr std::size_t block_size = 64 * unit_size;
 
 // A reading of a clock that counts up, in any unit; only differences of
 // readings are compared.
@@ -25,6 +30,9 @@ clock_ticks steady_ticks();
 // fake clock.
 using tally_function = void (*)(tally_tables&, std::span<const unsigned char>, tally_layout);
 
+// The units of a block that may hold a trial, 128 KiB: half of such spans
+// do, which keeps the trials' share of the bytes whatever the block's size.
+inline constexpr std::size_t trial_span_units = 32;
 // The warm-up unit and the two timed ones.
 inline constexpr std::size_t trial_units = 3;
 // Near ties, within 1 in this many ticks, cost little either way: no vote.
@@ -60,7 +68,7 @@ layout_choice first_choice(std::minstd_rand trial_places, bool vector_runs, std:
                            std::optional<tally_layout> forced);
 
 // Counts `block` into `tables`, unit by unit in the layout that `choice`
-// holds but for a trial of the other, and then chooses the layout of the
-// next block. Exact whatever `clock` reads.
+// holds but for a trial of the other, and after each trial chooses the
+// layout of what follows. Exact whatever `clock` reads.
 void tally_block(tally_tables& tables, layout_choice& choice, std::span<const unsigned char> block,
                  tick_clock clock = steady_ticks, tally_function count = tally);

@@ -23,7 +23,7 @@ import wine  # noqa: E402
 def inputs():
     generator = random.Random(4242)
     cases = []
-    for length in (1, 2, 31, 32, 33, 63, 64, 65, 4095, 4096, 4097, 8191, 8192, 8193, 131071, 131072, 131073):
+    for length in (1, 2, 31, 32, 33, 63, 64, 65, 4095, 4096, 4097, 8191, 8192, 8193, 262143, 262144, 262145):
         cases.append(bytes(generator.getrandbits(8) for _ in range(length)))
         cases.append(bytes([generator.getrandbits(8)]) * length)
     for _ in range(260):

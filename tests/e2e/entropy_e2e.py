@@ -269,7 +269,7 @@ def cases_report():
         Case("the locale is not read", data=one_million, env=comma_locale(),
              out=b"Stream entropy : 2.13742e-005 ; Stream size : 1000001\n"),
     ]
-    for length in (4095, 4096, 4097, 8192, 131071, 131072, 131073, 1000003):
+    for length in (4095, 4096, 4097, 8192, 262143, 262144, 262145, 1000003):
         data = bytes(generator.getrandbits(8) for _ in range(length))
         cases.append(Case("random, %d bytes" % length, data=data, out=report_of(data)))
     skewed = bytes(min(255, int(generator.expovariate(0.3))) for _ in range(300000))
@@ -374,9 +374,9 @@ class NeverWaited(Exception):
 
 
 # The program's first read of its input: descriptor 0, into the scan's
-# whole block of 128 KiB (the test's own figure), as /proc/PID/syscall shows
+# whole block of 256 KiB (the test's own figure), as /proc/PID/syscall shows
 # its arguments while it waits, whatever the system call's number.
-FIRST_READ = re.compile(r"^\d+ 0x0 0x[0-9a-f]+ 0x20000 ")
+FIRST_READ = re.compile(r"^\d+ 0x0 0x[0-9a-f]+ 0x40000 ")
 
 
 def limit_once_waiting(process, extra):
@@ -457,7 +457,7 @@ def check(command, case, workdir, line_end, sanitized):
         _, small = run_measured(command, Case("small", stdin="pipe", data=b"aab"), workdir)
         (out, err, status), large = run_measured(command, case, workdir)
         # A long input also touches what three bytes leave alone: the whole
-        # 128 KiB block and the tally tables (256 KiB of pairs), and the
+        # 256 KiB block and the tally tables (256 KiB of pairs), and the
         # resident size moves by some pages from run to run; a stream held
         # in memory would take gigabytes.
         if large > small + 1024:

@@ -30,12 +30,12 @@ TEST(CountBytes, CountsEveryByteValueUnaltered) {
     }
 }
 
-// The scan asks for blocks of 128 KiB: a stream of a whole number of blocks
+// The scan asks for blocks of 256 KiB: a stream of a whole number of blocks
 // takes one more read to find its end, and loses nothing at a boundary,
 // neither of a block nor of the 4096-byte units that it counts in.
 TEST(CountBytes, BlockBoundariesEndOnEndOfFile) {
     // The test's own figure, not block_size: the boundaries are what it checks.
-    constexpr std::size_t block = 131072;
+    constexpr std::size_t block = 262144;
     struct boundary_case {
         std::size_t length;
         int block_reads;
@@ -115,10 +115,10 @@ TEST(CountBytes, StreamWhoseMaskHoldsTheNewFlagRaisesItsFailure) {
 }
 
 TEST(CountBytes, SourceThatThrowsMidStream) {
-    const std::string input = random_bytes(200000, 3);
+    const std::string input = random_bytes(400000, 3);
     {
         // With bad in the mask the source's own exception passes through.
-        chunked_source source(input, {4096}, 140000);
+        chunked_source source(input, {4096}, 280000);
         std::istream stream(&source);
         stream.exceptions(std::ios_base::badbit);
         byte_counts counts;
@@ -127,11 +127,11 @@ TEST(CountBytes, SourceThatThrowsMidStream) {
     }
     {
         // Without it the read returns with bad set, which is not an end.
-        chunked_source source(input, {4096}, 140000);
+        chunked_source source(input, {4096}, 280000);
         std::istream stream(&source);
         byte_counts counts;
         EXPECT_EQ(failure_message([&] { count_bytes(stream, counts); }), "Cannot read stream");
-        EXPECT_EQ(sum_of(counts), 131072) << "the first block stays counted";
+        EXPECT_EQ(sum_of(counts), 262144) << "the first block stays counted";
     }
 }
 

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr std::size_t block_units = block_size / unit_size;
-
 // A choice that starts in `layout`, timed against `other`.
 layout_choice starting(tally_layout layout, tally_layout other) {
     return {.layout = layout, .other = other, .trial_places = {}};
@@ -112,14 +110,14 @@ struct pattern_case {
     std::function<kind(std::size_t unit)> kind_of;
 };
 
-// 32 MiB: long enough that the first blocks, counted before any trial, do
+// 32 MiB: long enough that the first spans, counted before any trial, do
 // not decide the figure.
-constexpr std::size_t pattern_blocks = 256;
+constexpr std::size_t pattern_spans = 256;
 
 std::vector<unsigned char> bytes_of(const pattern_case& pattern) {
     std::mt19937 generator(5);
-    std::vector<unsigned char> bytes(pattern_blocks * block_size);
-    for (std::size_t unit = 0; unit < pattern_blocks * block_units; ++unit) {
+    std::vector<unsigned char> bytes(pattern_spans * trial_span_units * unit_size);
+    for (std::size_t unit = 0; unit < pattern_spans * trial_span_units; ++unit) {
         fill_unit(bytes.data() + unit * unit_size, pattern.kind_of(unit), generator);
     }
     return bytes;
@@ -150,23 +148,32 @@ kind text_or_random(bool text) {
     return text ? kind::text : kind::random;
 }
 
+// Which unit of its span `unit` is.
+std::size_t place_in_span(std::size_t unit) {
+    return unit % trial_span_units;
+}
+
+bool zeros_from_4_to_11(std::size_t unit) {
+    return place_in_span(unit) >= 4 && place_in_span(unit) < 12;
+}
+
 // Inputs built to mislead a chooser: content that changes at the trial's own
-// periods (a few units of each block, every other unit, every other block),
-// periodic content in and out of step with the block, a byte planted at a
+// periods (a few units of each span, every other unit, spans in turn),
+// periodic content in and out of step with the span, a byte planted at a
 // power-of-two stride, and halves of each kind.
 const std::vector<pattern_case> misleading_patterns = {
     {"text", [](std::size_t) { return kind::text; }},
     {"random bytes", [](std::size_t) { return kind::random; }},
-    {"units 4 to 11 of each block zeros, the rest text",
-     [](std::size_t unit) { return unit % block_units >= 4 && unit % block_units < 12 ? kind::zeros : kind::text; }},
-    {"units 4 to 11 of each block zeros, the rest random",
-     [](std::size_t unit) { return unit % block_units >= 4 && unit % block_units < 12 ? kind::zeros : kind::random; }},
-    {"the first 4 units of each block text, the rest random",
-     [](std::size_t unit) { return text_or_random(unit % block_units < 4); }},
-    {"the first 4 units of each block random, the rest text",
-     [](std::size_t unit) { return text_or_random(unit % block_units >= 4); }},
-    {"the last 6 units of each block text, the rest random",
-     [](std::size_t unit) { return text_or_random(unit % block_units >= 26); }},
+    {"units 4 to 11 of each span zeros, the rest text",
+     [](std::size_t unit) { return zeros_from_4_to_11(unit) ? kind::zeros : kind::text; }},
+    {"units 4 to 11 of each span zeros, the rest random",
+     [](std::size_t unit) { return zeros_from_4_to_11(unit) ? kind::zeros : kind::random; }},
+    {"the first 4 units of each span text, the rest random",
+     [](std::size_t unit) { return text_or_random(place_in_span(unit) < 4); }},
+    {"the first 4 units of each span random, the rest text",
+     [](std::size_t unit) { return text_or_random(place_in_span(unit) >= 4); }},
+    {"the last 6 units of each span text, the rest random",
+     [](std::size_t unit) { return text_or_random(place_in_span(unit) >= trial_span_units - 6); }},
     {"two units text, one random", [](std::size_t unit) { return text_or_random(unit % 3 != 2); }},
     {"every other unit zeros, the others random",
      [](std::size_t unit) { return unit % 2 == 0 ? kind::zeros : kind::random; }},
@@ -174,20 +181,20 @@ const std::vector<pattern_case> misleading_patterns = {
     {"two units text in every eight, the rest random", [](std::size_t unit) { return text_or_random(unit % 8 < 2); }},
     {"one unit random in every four, the rest text", [](std::size_t unit) { return text_or_random(unit % 4 != 1); }},
     {"four units text, two random", [](std::size_t unit) { return text_or_random(unit % 6 < 4); }},
-    {"two blocks text in every three, the other random",
-     [](std::size_t unit) { return text_or_random(unit / block_units % 3 != 2); }},
-    {"one block text in every three, the others random",
-     [](std::size_t unit) { return text_or_random(unit / block_units % 3 == 0); }},
+    {"two spans text in every three, the other random",
+     [](std::size_t unit) { return text_or_random(unit / trial_span_units % 3 != 2); }},
+    {"one span text in every three, the others random",
+     [](std::size_t unit) { return text_or_random(unit / trial_span_units % 3 == 0); }},
     {"a period of 33 units, 8 of them random",
      [](std::size_t unit) { return text_or_random(unit % 33 >= 8); }},
     {"a period of 31 units, 8 of them text",
      [](std::size_t unit) { return text_or_random(unit % 31 < 8); }},
     {"text for a third, then random bytes",
-     [](std::size_t unit) { return text_or_random(unit < pattern_blocks * block_units / 3); }},
+     [](std::size_t unit) { return text_or_random(unit < pattern_spans * trial_span_units / 3); }},
     {"random bytes for a third, then text",
-     [](std::size_t unit) { return text_or_random(unit >= pattern_blocks * block_units / 3); }},
+     [](std::size_t unit) { return text_or_random(unit >= pattern_spans * trial_span_units / 3); }},
     {"zeros, then text", [](std::size_t unit) {
-         return unit < pattern_blocks * block_units / 2 ? kind::zeros : kind::text;
+         return unit < pattern_spans * trial_span_units / 2 ? kind::zeros : kind::text;
      }},
 };
 
@@ -229,10 +236,11 @@ const char* name_of(tally_layout layout) {
     return names[static_cast<std::size_t>(layout)];
 }
 
+// A block of one span, which holds one trial at most.
 std::vector<unsigned char> block_of(kind unit_kind) {
     std::mt19937 generator(3);
-    std::vector<unsigned char> block(block_size);
-    for (std::size_t unit = 0; unit < block_units; ++unit) {
+    std::vector<unsigned char> block(trial_span_units * unit_size);
+    for (std::size_t unit = 0; unit < trial_span_units; ++unit) {
         fill_unit(block.data() + unit * unit_size, unit_kind, generator);
     }
     return block;
@@ -259,6 +267,71 @@ TEST(LayoutChoice, TurnsAtTheThirdTrialThatItLoses) {
         EXPECT_EQ(trials_until(winner, 100, choice, block_of(then), *tables), std::size_t{most_standing} + 1)
             << "trials to turn to " << name_of(winner);
     }
+}
+
+// The counts of one block: where each starts in the block, how many bytes,
+// in which layout.
+struct block_count {
+    std::size_t offset;
+    std::size_t size;
+    tally_layout layout;
+};
+const unsigned char* counted_block = nullptr;
+std::vector<block_count> block_counts;
+
+void recorded_tally(tally_tables& tables, std::span<const unsigned char> bytes, tally_layout layout) {
+    block_counts.push_back({static_cast<std::size_t>(bytes.data() - counted_block), bytes.size(), layout});
+    costed_tally(tables, bytes, layout);
+}
+
+// A vote that turns the layout in a span of a block turns it for the rest
+// of the block: the spans after it count in the new layout. Turns from
+// the pairs to the sub-tables, each after the pairs settled on text, until
+// some of them came before a block's last span.
+TEST(LayoutChoice, ATurnHoldsForTheRestOfItsBlock) {
+    const auto tables = std::make_unique<tally_tables>();
+    layout_choice choice = tables_timed;
+    const std::vector<unsigned char> settling = block_of(kind::text);
+    std::mt19937 generator(7);
+    std::vector<unsigned char> random(block_size);
+    for (std::size_t unit = 0; unit < block_size / unit_size; ++unit) {
+        fill_unit(random.data() + unit * unit_size, kind::random, generator);
+    }
+    counted_block = random.data();
+    std::size_t spans_after_a_turn = 0;
+    for (int turns = 0; turns < 16 && spans_after_a_turn == 0; ++turns) {
+        for (int blocks = 0; blocks < 64; ++blocks) {
+            tally_block(*tables, choice, settling, fake_clock, costed_tally);
+        }
+        ASSERT_EQ(choice.layout, tally_layout::pairs);
+        for (int blocks = 0; blocks < 100 && choice.layout == tally_layout::pairs; ++blocks) {
+            block_counts.clear();
+            tally_block(*tables, choice, random, fake_clock, recorded_tally);
+        }
+        ASSERT_EQ(choice.layout, tally_layout::subtables);
+        // The span of the last trial that timed the pairs first, the one
+        // that turned it: a trial's four halves follow one another, the
+        // layout in use first.
+        std::size_t turned_in = 0;
+        for (std::size_t call = 0; call < block_counts.size(); ++call) {
+            const block_count& count = block_counts[call];
+            const bool first_half =
+                count.size == unit_size / 2 && (call == 0 || block_counts[call - 1].size != unit_size / 2);
+            if (first_half && count.layout == tally_layout::pairs) {
+                turned_in = count.offset / (trial_span_units * unit_size);
+            }
+        }
+        // What a later span holds, in spans of whole units: not a trial's
+        // warm-up unit, which is the other layout's.
+        for (const block_count& count : block_counts) {
+            if (count.offset / (trial_span_units * unit_size) > turned_in && count.size > unit_size) {
+                ++spans_after_a_turn;
+                EXPECT_EQ(count.layout, tally_layout::subtables)
+                    << count.size << " bytes at " << count.offset << ", after a turn in span " << turned_in;
+            }
+        }
+    }
+    EXPECT_GT(spans_after_a_turn, 0U) << "no turn came before a block's last span";
 }
 
 // Where a scan starts, by whether the vector layout runs, by the size of

@@ -110,7 +110,7 @@ TEST(Tally, EachLayoutAgreesWithThePlainLoop) {
     }
 }
 
-// The same inputs through the whole scan: 128 KiB blocks counted in units,
+// The same inputs through the whole scan: blocks counted in units,
 // the tables added in at the end, and the total.
 TEST(Tally, ScanAgreesWithThePlainLoop) {
     for (const auto& [name, bytes] : shaped_inputs()) {
