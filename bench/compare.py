@@ -79,16 +79,17 @@ def install_missing(others):
 WORDS = [b"the ", b"entropy ", b"of ", b"a ", b"stream\n", b"is ", b"measured ", b"in ", b"bits. ",
          b"Lorem ", b"ipsum ", b"dolor ", b"sit ", b"amet, "]
 UNIT = 4096
-BLOCK_UNITS = 32
+# The units of the chooser's trial span, a trial's period (trial_span_units).
+SPAN_UNITS = 32
 # Inputs made of 4 KiB units of text (t), random bytes (r) or zeros (z), as
 # a function of the unit's index and the input's length in units: built to
 # mislead a chooser that looks at fixed places, periods or samples.
 PATTERNS = {
-    "holes-text": lambda unit, units: "z" if 4 <= unit % BLOCK_UNITS < 12 else "t",
-    "holes-random": lambda unit, units: "z" if 4 <= unit % BLOCK_UNITS < 12 else "r",
-    "head-text": lambda unit, units: "t" if unit % BLOCK_UNITS < 4 else "r",
+    "holes-text": lambda unit, units: "z" if 4 <= unit % SPAN_UNITS < 12 else "t",
+    "holes-random": lambda unit, units: "z" if 4 <= unit % SPAN_UNITS < 12 else "r",
+    "head-text": lambda unit, units: "t" if unit % SPAN_UNITS < 4 else "r",
     "odd-units": lambda unit, units: "tr"[unit % 2],
-    "odd-blocks": lambda unit, units: "tr"[unit // BLOCK_UNITS % 2],
+    "odd-blocks": lambda unit, units: "tr"[unit // SPAN_UNITS % 2],
     "period-33": lambda unit, units: "r" if unit % 33 < 8 else "t",
     "halves": lambda unit, units: "t" if unit < units // 2 else "r",
 }
