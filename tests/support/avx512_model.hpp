@@ -57,6 +57,18 @@ __m512i each_lane(std::size_t width, const __m512i& a, const __m512i& b, operati
     return result;
 }
 
+// Bit i of the mask is `holds` of byte i of `a` and of `b`, each read as a
+// `byte` (std::uint8_t or std::int8_t).
+template <typename byte, typename relation>
+__mmask64 compared(const __m512i& a, const __m512i& b, relation holds) {
+    __mmask64 mask = 0;
+    for (std::size_t index = 0; index < 64; ++index) {
+        const bool held = holds(std::bit_cast<byte>(a.bytes[index]), std::bit_cast<byte>(b.bytes[index]));
+        mask |= __mmask64{held} << index;
+    }
+    return mask;
+}
+
 }  // namespace lanes
 
 inline __m512i (_mm512_setzero_si512)() {
@@ -166,22 +178,6 @@ inline __m512i (_mm512_rolv_epi64)(__m512i a, __m512i counts) {
         return by == 0 ? x : (x << by) | (x >> (64 - by));
     });
 }
-
-namespace lanes {
-
-// Bit i of the mask is `holds` of byte i of `a` and of `b`, each read as a
-// `byte` (std::uint8_t or std::int8_t).
-template <typename byte, typename relation>
-__mmask64 compared(const __m512i& a, const __m512i& b, relation holds) {
-    __mmask64 mask = 0;
-    for (std::size_t index = 0; index < 64; ++index) {
-        const bool held = holds(std::bit_cast<byte>(a.bytes[index]), std::bit_cast<byte>(b.bytes[index]));
-        mask |= __mmask64{held} << index;
-    }
-    return mask;
-}
-
-}  // namespace lanes
 
 inline __mmask64 (_mm512_cmplt_epu8_mask)(__m512i a, __m512i b) {
     return lanes::compared<std::uint8_t>(a, b, [](auto x, auto y) { return x < y; });
