@@ -229,12 +229,12 @@ TEST(Avx512Model, TernaryLogicUnderEveryTable) {
 // The compares of bytes, unsigned and signed, as the processor and the
 // model compute them from `a` and `b`.
 using compare = std::uint64_t (*)(const model::__m512i&, const model::__m512i&);
-#define COMPARED(name)                                                                   \
+#define COMPARED(name)                                                                           \
     PROCESSOR std::uint64_t processor_##name(const model::__m512i& a, const model::__m512i& b) { \
-        return _cvtmask64_u64(_mm512_##name(on_processor(a), on_processor(b)));             \
-    }                                                                                    \
-    std::uint64_t model_##name(const model::__m512i& a, const model::__m512i& b) {           \
-        return (model::_cvtmask64_u64)((model::_mm512_##name)(a, b));                        \
+        return _cvtmask64_u64(_mm512_##name(on_processor(a), on_processor(b)));                  \
+    }                                                                                            \
+    std::uint64_t model_##name(const model::__m512i& a, const model::__m512i& b) {               \
+        return (model::_cvtmask64_u64)((model::_mm512_##name)(a, b));                            \
     }
 COMPARED(cmplt_epu8_mask)
 COMPARED(cmpge_epu8_mask)
