@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Times the vector kernel of two builds against each other: each build's
 vector_kernel_benchmark, run in turn for several rounds, and the fastest
-round of each on each input, with their ratio. The processor heads the
-figures, from lscpu.
+round of each on each input, with their ratio, and the median of the
+rounds' own ratios, which holds where the machine's speed drifts between
+rounds. The processor heads the figures, from lscpu.
 
 usage: bench/compare_kernel.py BASELINE_BENCHMARK BENCHMARK [--rounds N]
 """
 import argparse
 import json
+import statistics
 import subprocess
 
 
@@ -32,17 +34,19 @@ def main():
     parser.add_argument("benchmark")
     parser.add_argument("--rounds", type=int, default=7)
     arguments = parser.parse_args()
-    best = {arguments.baseline: {}, arguments.benchmark: {}}
+    rounds = {arguments.baseline: [], arguments.benchmark: []}
     for _ in range(arguments.rounds):
-        for program in best:
-            for label, rate in one_round(program).items():
-                best[program][label] = max(best[program].get(label, 0), rate)
-    print("%s; the fastest of %d interleaved rounds" % (processor(), arguments.rounds))
-    print("| input | baseline GB/s | this GB/s | time, this / baseline |")
-    print("|---|---|---|---|")
-    for label, rate in best[arguments.benchmark].items():
-        old = best[arguments.baseline][label]
-        print("| %s | %.2f | %.2f | %.3f |" % (label, old / 1e9, rate / 1e9, old / rate))
+        for program, rates in rounds.items():
+            rates.append(one_round(program))
+    print("%s; %d interleaved rounds" % (processor(), arguments.rounds))
+    print("| input | baseline GB/s | this GB/s | time, this / baseline | median of the rounds' ratios |")
+    print("|---|---|---|---|---|")
+    for label in rounds[arguments.benchmark][0]:
+        old = [rates[label] for rates in rounds[arguments.baseline]]
+        new = [rates[label] for rates in rounds[arguments.benchmark]]
+        ratios = [before / after for before, after in zip(old, new)]
+        print("| %s | %.2f | %.2f | %.3f | %.3f |"
+              % (label, max(old) / 1e9, max(new) / 1e9, max(old) / max(new), statistics.median(ratios)))
 
 
 if __name__ == "__main__":

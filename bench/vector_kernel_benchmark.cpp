@@ -1,12 +1,16 @@
 // Bytes per second of the vector count alone, where the processor runs it:
-// the kernel over a buffer of 128 KiB, which stays in the cache, on
-// uniform random bytes and on text. Only the kernel's own declarations, so
-// that the same file builds against an earlier tree to compare the two.
+// the kernel over a buffer that stays in the cache, on uniform random bytes
+// and on text. Two sizes: 256 KiB, one block of the scan as the program
+// calls the kernel (block_size, stats/scan/layout_choice.hpp), and 128 KiB,
+// the block of earlier trees, whose figures it keeps comparable. Only the
+// kernel's own declarations, so that the same file builds against an
+// earlier tree to compare the two.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "bench/inputs.hpp"
@@ -15,8 +19,6 @@
 
 namespace {
 
-constexpr std::int64_t buffer_size = 128 << 10;
-
 void vector_kernel(benchmark::State& state) {
     const vector_tally_function kernel = vector_tally_here();
     if (kernel == nullptr) {
@@ -24,6 +26,7 @@ void vector_kernel(benchmark::State& state) {
         return;
     }
     const bool text = state.range(0) != 0;
+    const std::int64_t buffer_size = state.range(1);
     const std::vector<unsigned char> bytes = make_input(text ? input_kind::text : input_kind::uniform, buffer_size);
     // The counters wrap, harmlessly: only the time is measured.
     const auto tables = std::make_unique<tally_tables>();
@@ -32,10 +35,10 @@ void vector_kernel(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * buffer_size);
-    state.SetLabel(text ? "text" : "uniform");
+    state.SetLabel(std::string(text ? "text" : "uniform") + ", " + std::to_string(buffer_size >> 10) + " KiB");
 }
 
-BENCHMARK(vector_kernel)->Arg(0)->Arg(1);
+BENCHMARK(vector_kernel)->ArgsProduct({{0, 1}, {256 << 10, 128 << 10}});
 
 }  // namespace
 
