@@ -7,6 +7,8 @@
 // earlier tree to compare the two.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -19,6 +21,17 @@
 
 namespace {
 
+// One block of the scan: block_size, which earlier trees do not declare.
+constexpr std::int64_t block_bytes = 256 << 10;
+
+// The bytes start on a page boundary, as each block of the scan does
+// (aligned_block, stats/scan/count_bytes.cpp), so that the kernel's loads
+// of them fall as in the program, and alike for every input. A vector's
+// own storage is aligned to 16 bytes only.
+struct alignas(4096) page_aligned_bytes {
+    std::array<unsigned char, block_bytes> content;
+};
+
 void vector_kernel(benchmark::State& state) {
     const vector_tally_function kernel = vector_tally_here();
     if (kernel == nullptr) {
@@ -27,18 +40,21 @@ void vector_kernel(benchmark::State& state) {
     }
     const bool text = state.range(0) != 0;
     const std::int64_t buffer_size = state.range(1);
-    const std::vector<unsigned char> bytes = make_input(text ? input_kind::text : input_kind::uniform, buffer_size);
+    const std::vector<unsigned char> input = make_input(text ? input_kind::text : input_kind::uniform, buffer_size);
+    const auto buffer = std::make_unique_for_overwrite<page_aligned_bytes>();
+    const std::span bytes(buffer->content.data(), input.size());
+    std::copy(input.begin(), input.end(), bytes.begin());
     // The counters wrap, harmlessly: only the time is measured.
     const auto tables = std::make_unique<tally_tables>();
     for (auto _ : state) {
-        kernel(*tables, std::span(bytes));
+        kernel(*tables, bytes);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * buffer_size);
     state.SetLabel(std::string(text ? "text" : "uniform") + ", " + std::to_string(buffer_size >> 10) + " KiB");
 }
 
-BENCHMARK(vector_kernel)->ArgsProduct({{0, 1}, {256 << 10, 128 << 10}});
+BENCHMARK(vector_kernel)->ArgsProduct({{0, 1}, {block_bytes, block_bytes / 2}});
 
 }  // namespace
 
