@@ -23,6 +23,9 @@ namespace avx512_model {
 struct __m512i {
     std::array<std::uint8_t, 64> bytes;
 };
+struct __m256i {
+    std::array<std::uint8_t, 32> bytes;
+};
 struct __m128i {
     std::array<std::uint8_t, 16> bytes;
 };
@@ -107,6 +110,17 @@ inline __m512i (_mm512_loadu_si512)(const void* from) {
 }
 
 inline void (_mm512_storeu_si512)(void* to, __m512i vector) {
+    std::memcpy(to, vector.bytes.data(), vector.bytes.size());
+}
+
+// The vector's low 32 bytes.
+inline __m256i (_mm512_castsi512_si256)(__m512i a) {
+    __m256i result{};
+    std::memcpy(result.bytes.data(), a.bytes.data(), result.bytes.size());
+    return result;
+}
+
+inline void (_mm256_storeu_si256)(__m256i* to, __m256i vector) {
     std::memcpy(to, vector.bytes.data(), vector.bytes.size());
 }
 

@@ -270,6 +270,11 @@ PROCESSOR model::__m512i processor_load_store(const std::uint8_t* bytes, std::ui
     return on_model(loaded);
 }
 
+// The low half of a vector loaded from `bytes`, stored to `to`.
+PROCESSOR void processor_store_low_half(const std::uint8_t* bytes, std::uint8_t* to) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm512_castsi512_si256(_mm512_loadu_si512(bytes)));
+}
+
 PROCESSOR model::__m512i processor_constants(int which) {
     switch (which) {
     case 0:
@@ -301,7 +306,8 @@ model::__m512i model_constants(int which) {
 // Compares of each vector with the next, with one that shares some of its
 // bytes, and with each vector of one byte (the bins' bounds among them);
 // compress and the masked load under every kind of mask, the constants,
-// and loads and stores at every alignment.
+// and loads and stores, of whole vectors and of their low halves, at every
+// alignment.
 TEST(Avx512Model, MasksAndConstantsAsTheProcessorHasThem) {
     if (!vector_layout_runs()) {
         GTEST_SKIP() << "this processor lacks the instructions";
@@ -357,6 +363,10 @@ TEST(Avx512Model, MasksAndConstantsAsTheProcessorHasThem) {
         (model::_mm512_storeu_si512)(modelled_stored.data() + (63 - offset), modelled);
         expect_same(loaded, modelled, "loadu_si512", numbered("offset ", offset));
         ASSERT_EQ(stored, modelled_stored) << "storeu_si512 at offset " << 63 - offset;
+        processor_store_low_half(bytes.data() + offset, stored.data() + offset);
+        (model::_mm256_storeu_si256)(reinterpret_cast<model::__m256i*>(modelled_stored.data() + offset),
+                                     (model::_mm512_castsi512_si256)(modelled));
+        ASSERT_EQ(stored, modelled_stored) << "storeu_si256 of castsi512_si256 at offset " << offset;
         const auto* const from = reinterpret_cast<const model::__m128i*>(bytes.data() + offset);
         ASSERT_EQ((model::_mm_loadu_si128)(from).bytes, processor_load_128(bytes.data() + offset).bytes)
             << "mm_loadu_si128 at offset " << offset;

@@ -206,6 +206,57 @@ TEST(VectorTally, OneByteOf128OrMoreAmongBytesBelow128) {
     }
 }
 
+// Random bytes, which the interleaved count bins in stores of half a vector,
+// with vectors whose bytes fall 31, 32, 33 or 64 into one bin, more than half
+// a store holds from 32 up: in the first piece, the first piece binned
+// beside a count, a piece's last vector, where only the piece's tail is
+// binned, and the short vector that ends the bytes; once, and in two and in
+// three pieces, after which half stores are given up.
+TEST(VectorTally, ABinTakingHalfAVectorOrMore) {
+    std::mt19937 generator(41);
+    byte_string random(12 * piece + 40);
+    for (unsigned char& byte : random) {
+        byte = static_cast<unsigned char>(generator());
+    }
+    // The vector at `at` with its first `count` bytes in `bin` and the rest
+    // in the other bins.
+    const auto crowd = [&generator](byte_string& bytes, std::size_t at, unsigned bin, std::size_t count) {
+        for (std::size_t place = 0; place < 64 && at + place < bytes.size(); ++place) {
+            const unsigned other = (bin + 1 + (generator() % 3)) % 4;
+            bytes[at + place] = static_cast<unsigned char>(((place < count ? bin : other) * 64) + (generator() % 64));
+        }
+    };
+    const std::size_t last_vector = 12 * piece;
+    const std::vector<std::pair<std::string, std::vector<std::size_t>>> placings = {
+        {"in the first piece", {5 * 64}},
+        {"in the second piece", {piece + (7 * 64)}},
+        {"in a piece's last vector", {(3 * piece) - 64}},
+        {"in the short last vector", {last_vector}},
+        {"in two pieces", {2 * piece, 5 * piece}},
+        {"in three pieces", {2 * piece, 5 * piece + 640, 8 * piece + 64}},
+    };
+    std::vector<std::pair<std::string, byte_string>> cases;
+    for (const auto& [placing, places] : placings) {
+        for (const unsigned bin : {0U, 3U}) {
+            for (const std::size_t count : {31U, 32U, 33U, 64U}) {
+                byte_string bytes = random;
+                for (const std::size_t at : places) {
+                    crowd(bytes, at, bin, count);
+                }
+                cases.emplace_back(std::to_string(count) + " bytes of bin " + std::to_string(bin) + " " + placing,
+                                   bytes);
+            }
+        }
+    }
+    for (const kernel& counter : kernels()) {
+        for (const auto& [name, bytes] : cases) {
+            if (!counts_as_plain_loop(counter, bytes, [&what = name] { return what; })) {
+                break;
+            }
+        }
+    }
+}
+
 // One value far past what the kernel's narrow counters hold (bytes of 32
 // occurrences, planes of up to 31), in units that are not runs, and the
 // tables' counters added to, not overwritten, from one span to the next.
