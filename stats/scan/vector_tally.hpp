@@ -10,7 +10,9 @@
 // a byte popcount. No store per byte, and the same work whatever the bytes.
 // In a 64-bit program, which has the registers, each piece of the input is
 // binned while the last piece's bins are counted, and a piece of bytes all
-// below 128, as ASCII text's, is binned into two bins alone.
+// below 128, as ASCII text's, is binned into two bins alone. A piece of four
+// bins is stored in halves of vectors where no bin takes 32 or more of a
+// vector's bytes, as in random bytes, and binned again whole where one does.
 #pragma once
 
 #include "stats/scan/tally.hpp"
